@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/base/Log.h"
+#include "engine/base/Types.h"
+#include "engine/director/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/nodes/Scene.h"
+#include "shell/GameGlobals.h"
+
+namespace engine {
+class ParticleSystemQuad;
+class Sprite;
+}  // namespace engine
+class SettingPanel;
+
+// The parts of a level's initialisation and touch handling that do not depend on its phase:
+// the settings overlay, the frame head (background, hint hand, round indicators, next button),
+// the tail (tall-screen scale, bottom band, listeners), the touch point and the phase rebuild.
+namespace LevelFrame {
+
+// Nodes that are not in use wait here rather than being removed.
+inline constexpr engine::Vec2 kParkingPosition{100000, 100000};
+// Drags stop this far above the layer's bottom.
+inline constexpr float kDragFloorY = 150;
+
+// How the later levels' frames differ from level 1's.
+enum class RingPulse {
+    Wide,    // scale to 1.1 in 1 s, back to 1 in 0.3 s (level 1 to 3, the cone scene)
+    Narrow,  // scale to 0.8 in 1 s, to 0.7 in 0.3 s (the cream maker, levels 5 to 8)
+};
+struct Style {
+    const char* background = "V1_Candy_Background.png";
+    int backgroundParticleZ = 12;
+    int handZ = 50;
+    RingPulse ringPulse = RingPulse::Wide;
+    bool secondRing = false;  // levels 5, 7 and 8
+};
+
+struct Head {
+    engine::Sprite* background = nullptr;
+    engine::ParticleSystemQuad* backgroundParticle = nullptr;
+    engine::Sprite* hand = nullptr;
+    engine::Sprite* ring = nullptr;
+    engine::Sprite* ring2 = nullptr;
+    engine::Sprite* nextButton = nullptr;
+    engine::ParticleSystemQuad* nextParticle = nullptr;
+};
+
+// The overlay made as its own factory makes it, added at z 100. nullptr (logged) when it
+// cannot be built: the level then runs without one and skips every call into it.
+SettingPanel* AddSettingPanel(engine::Layer* level);
+
+// Background, background particle (running), hint hand, round indicator(s) and next button,
+// in that order.
+Head BuildHead(engine::Layer* level, const Style& style = {});
+
+// "Btn_next.png" at the next button's place, hidden, with its running "NextBtnParticle.plist".
+engine::Sprite* AddNextButton(engine::Node* parent, int z, engine::ParticleSystemQuad** particle = nullptr);
+// (726 fx - 15, 977 fy - 10 + 2.5 I5_Height): top right of the play area in a layer at 0.8.
+engine::Vec2 NextButtonPosition();
+// A press counts while the button is visible, idle and under the finger.
+[[nodiscard]] bool NextButtonPressable(const engine::Sprite* button, engine::Vec2 touchPoint);
+// The press of the level's next button: squash to 0.9 and back (0.5 s), then `then`.
+void PressNextButton(engine::Sprite* button, std::function<void()> then);
+
+// Small builders for layout tables; each returns nullptr (the engine logged why) on failure.
+engine::Sprite* AddSprite(engine::Node* parent, const char* image, engine::Vec2 position, int z);
+engine::ParticleSystemQuad* AddParticle(engine::Node* parent, const char* plist, engine::Vec2 position, int z,
+                                        bool running, float scale = 1);
+
+// Tail: the tall-screen scales, the bottom band (always), the listeners.
+void ApplyTallScreen(engine::Layer* level, engine::Node* background);
+engine::Sprite* AddBottomBand(engine::Layer* level);
+
+struct TouchHandlers {
+    std::function<bool(engine::Touch*, engine::Event*)> began;
+    std::function<void(engine::Touch*, engine::Event*)> moved;
+    std::function<void(engine::Touch*, engine::Event*)> ended;
+    std::function<void(engine::KeyCode, engine::Event*)> keyReleased;
+};
+// One single-touch listener (not swallowing) and one key listener, both with scene-graph
+// priority for the layer; a cancelled touch is handled as an ended one, so a dragged tool goes
+// home and a looped sound stops. Releases the input lock.
+void BindInput(engine::Layer* level, const TouchHandlers& handlers);
+
+// The touch in the layer's own space (its vertical scale undone).
+[[nodiscard]] engine::Vec2 TouchPoint(const engine::Node* level, const engine::Touch* touch);
+// A drag's touch point: y raised to the drag floor.
+[[nodiscard]] engine::Vec2 ClampDrag(engine::Vec2 point);
+
+// A new scene holding a new layer, or nullptr when the layer cannot be built: a scene is never
+// run without its layer.
+template <class Level>
+engine::Scene* MakeScene(const char* name) {
+    Level* layer = Level::create();
+    if (!layer) {
+        engine::log("%s: the level layer could not be built; no scene", name);
+        return nullptr;
+    }
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene) return nullptr;
+    scene->addChild(layer, 0);
+    return scene;
+}
+
+// Raises CandyViewNum and replaces the running scene with a fresh instance of the level. When
+// the new phase cannot be built the counter goes back and the current scene stays.
+template <class Level>
+bool RebuildPhase(const char* name) {
+    ++CandyViewNum;
+    engine::Scene* scene = MakeScene<Level>(name);
+    if (!scene) {
+        --CandyViewNum;
+        return false;
+    }
+    engine::Director::getInstance()->replaceScene(scene);
+    return true;
+}
+
+}  // namespace LevelFrame

@@ -1,0 +1,20 @@
+#pragma once
+
+// Every action kind the game builds its animations from.
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/actions/Animate.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeTo.h"
+#include "engine/actions/JumpTo.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/RotateTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
+#include "engine/actions/TintTo.h"

@@ -1,0 +1,738 @@
+#include "engine/render/SoftwareRenderer.h"
+
+#include <pixman.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "engine/base/Log.h"
+#include "engine/nodes/Scene.h"
+#include "engine/textures/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// --- per-texture state ----------------------------------------------------------------------
+
+// Kept in the texture's renderer slot: whether it is opaque (so pixman can copy instead of
+// blend) and a few tinted copies (a tint must scale colour but not alpha, which no pixman
+// mask does for every operator).
+struct TextureState {
+    uint64_t version = 0;
+    bool opaque = false;
+    SoftwareRenderer::Box visible;  // texels with any alpha
+    struct Tint {
+        Color3B color;
+        uint64_t version = 0;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<Tint> tints;
+    uint64_t uses = 0;
+};
+
+constexpr std::size_t kMaxTints = 4;
+
+TextureState& stateOf(const Texture2D* texture) {
+    auto* state = static_cast<TextureState*>(texture->getRendererData());
+    if (!state) {
+        state = new TextureState();
+        // The slot belongs to the renderer, even on a texture handed over as const.
+        const_cast<Texture2D*>(texture)->setRendererData(
+            state, [](void* p) { delete static_cast<TextureState*>(p); });
+    }
+    const Image& image = texture->getImage();
+    if (state->version != texture->getVersion()) {
+        state->version = texture->getVersion();
+        bool opaque = true;
+        int x0 = image.width, x1 = 0, y0 = image.height, y1 = 0;
+        for (int y = 0; y < image.height; ++y) {
+            const uint32_t* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
+            int first = 0;
+            while (first < image.width && alphaOf(row[first]) == 0) ++first;
+            if (first == image.width) {
+                opaque = false;
+                continue;
+            }
+            int last = image.width - 1;
+            while (alphaOf(row[last]) == 0) --last;
+            if (opaque && (first > 0 || last < image.width - 1 ||
+                           !std::all_of(row, row + image.width, [](uint32_t p) { return alphaOf(p) == 255; })))
+                opaque = false;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last + 1);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+        state->opaque = opaque;
+        state->visible = SoftwareRenderer::Box{x0, y0, x1, y1}.intersect({0, 0, image.width, image.height});
+    }
+    ++state->uses;
+    return *state;
+}
+
+const uint32_t* tintedPixels(const Texture2D* texture, TextureState& state, Color3B color) {
+    const Image& image = texture->getImage();
+    TextureState::Tint* slot = nullptr;
+    for (auto& tint : state.tints)
+        if (tint.color == color) slot = &tint;
+    if (!slot) {
+        if (state.tints.size() < kMaxTints) {
+            slot = &state.tints.emplace_back();
+        } else {
+            slot = &*std::min_element(state.tints.begin(), state.tints.end(),
+                                      [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+        }
+        slot->color = color;
+        slot->version = 0;
+    }
+    slot->lastUse = state.uses;
+    if (slot->version != state.version || slot->pixels.size() != image.pixels.size()) {
+        slot->version = state.version;
+        slot->pixels.resize(image.pixels.size());
+        const unsigned r = color.r, g = color.g, b = color.b;
+        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+            uint32_t p = image.pixels[i];
+            slot->pixels[i] = packARGB(alphaOf(p), uint8_t((redOf(p) * r + 127) / 255),
+                                       uint8_t((greenOf(p) * g + 127) / 255), uint8_t((blueOf(p) * b + 127) / 255));
+        }
+    }
+    return slot->pixels.data();
+}
+
+// --- blend functions ------------------------------------------------------------------------
+
+BlendFactor premultipliedSource(BlendFactor f) {
+    return f == BlendFactor::SrcAlpha ? BlendFactor::One : f;
+}
+
+// Whether a transparent source leaves the destination as it is.
+bool keepsDestinationUnderNothing(BlendFactor dst) {
+    return dst == BlendFactor::One || dst == BlendFactor::OneMinusSrcAlpha || dst == BlendFactor::OneMinusSrcColor;
+}
+
+std::optional<pixman_op_t> pixmanOperator(BlendFactor src, BlendFactor dst) {
+    using F = BlendFactor;
+    struct Entry {
+        F src, dst;
+        pixman_op_t op;
+    };
+    static constexpr Entry table[] = {
+        {F::One, F::OneMinusSrcAlpha, PIXMAN_OP_OVER},
+        {F::One, F::One, PIXMAN_OP_ADD},
+        {F::Zero, F::OneMinusSrcAlpha, PIXMAN_OP_OUT_REVERSE},
+        {F::OneMinusDstAlpha, F::One, PIXMAN_OP_OVER_REVERSE},
+        {F::DstAlpha, F::OneMinusSrcAlpha, PIXMAN_OP_ATOP},
+        {F::OneMinusDstAlpha, F::OneMinusSrcAlpha, PIXMAN_OP_XOR},
+        {F::One, F::Zero, PIXMAN_OP_SRC},
+        {F::DstAlpha, F::Zero, PIXMAN_OP_IN},
+        {F::OneMinusDstAlpha, F::Zero, PIXMAN_OP_OUT},
+        {F::Zero, F::SrcAlpha, PIXMAN_OP_IN_REVERSE},
+        {F::Zero, F::Zero, PIXMAN_OP_CLEAR},
+    };
+    for (const Entry& e : table)
+        if (e.src == src && e.dst == dst) return e.op;
+    return std::nullopt;
+}
+
+// One factor for one channel; `c` is the channel index (0 = alpha).
+inline unsigned factorValue(BlendFactor f, const uint8_t s[4], const uint8_t d[4], int c) {
+    switch (f) {
+        case BlendFactor::Zero: return 0;
+        case BlendFactor::One: return 255;
+        case BlendFactor::SrcColor: return s[c];
+        case BlendFactor::OneMinusSrcColor: return 255u - s[c];
+        case BlendFactor::SrcAlpha: return s[0];
+        case BlendFactor::OneMinusSrcAlpha: return 255u - s[0];
+        case BlendFactor::DstAlpha: return d[0];
+        case BlendFactor::OneMinusDstAlpha: return 255u - d[0];
+        case BlendFactor::DstColor: return d[c];
+        case BlendFactor::OneMinusDstColor: return 255u - d[c];
+    }
+    return 0;
+}
+
+inline void split(uint32_t p, uint8_t out[4]) {
+    out[0] = alphaOf(p);
+    out[1] = redOf(p);
+    out[2] = greenOf(p);
+    out[3] = blueOf(p);
+}
+
+inline unsigned mul255(unsigned a, unsigned b) {
+    unsigned t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// --- geometry -------------------------------------------------------------------------------
+
+struct Affine {
+    double a, b, c, d, tx, ty;  // x' = a x + c y + tx, y' = b x + d y + ty
+};
+
+pixman_transform_t toPixman(const Affine& m) {
+    pixman_transform_t t;
+    t.matrix[0][0] = pixman_double_to_fixed(m.a);
+    t.matrix[0][1] = pixman_double_to_fixed(m.c);
+    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
+    t.matrix[1][0] = pixman_double_to_fixed(m.b);
+    t.matrix[1][1] = pixman_double_to_fixed(m.d);
+    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[2][0] = 0;
+    t.matrix[2][1] = 0;
+    t.matrix[2][2] = pixman_fixed_1;
+    return t;
+}
+
+bool near(double v, double target, double eps) { return std::fabs(v - target) <= eps; }
+
+// Translations by whole or half pixels (centred sprites of odd size) are drawn unfiltered.
+bool snapsToPixels(double t) {
+    double f = t - std::floor(t);
+    return f < 1e-3 || f > 1 - 1e-3 || near(f, 0.5, 1e-3);
+}
+
+// GL's fill rule in its own y-up space: a pixel is covered when its centre lies on or past the
+// left / bottom edge and before the right / top one. Rows run top-down here, so a row is
+// covered when its centre lies below the top edge and on or above the bottom one.
+int firstColumn(double edge) { return int(std::ceil(edge - 0.5 - 1e-4)); }
+int firstRow(double edge) { return int(std::floor(edge - 0.5 + 1e-4)) + 1; }
+
+struct PixmanImage {
+    pixman_image_t* image = nullptr;
+    PixmanImage() = default;
+    explicit PixmanImage(pixman_image_t* i) : image(i) {}
+    PixmanImage(const PixmanImage&) = delete;
+    PixmanImage& operator=(const PixmanImage&) = delete;
+    ~PixmanImage() {
+        if (image) pixman_image_unref(image);
+    }
+};
+
+// Narrows a quad to the texels that have alpha, with a texel of margin so that filtering at the
+// edge is unchanged; false when nothing is left.
+bool trimToVisible(DrawQuad& quad, const SoftwareRenderer::Box& visible) {
+    if (visible.empty()) return false;
+    const Rect& r = quad.rect;
+    const float x0 = std::max(r.getMinX(), float(visible.x0 - 1)), x1 = std::min(r.getMaxX(), float(visible.x1 + 1));
+    const float y0 = std::max(r.getMinY(), float(visible.y0 - 1)), y1 = std::min(r.getMaxY(), float(visible.y1 + 1));
+    if (x1 <= x0 || y1 <= y0) return false;
+    if (x0 == r.getMinX() && x1 == r.getMaxX() && y0 == r.getMinY() && y1 == r.getMaxY()) return true;
+    // Quad space runs y up from the rect's bottom edge; flips mirror it.
+    const float lx = quad.flipX ? r.getMaxX() - x1 : x0 - r.getMinX();
+    const float ly = quad.flipY ? y0 - r.getMinY() : r.getMaxY() - y1;
+    quad.transform = quad.transform * AffineTransform::translation(lx, ly);
+    quad.rect = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+#if defined(__SSE2__)
+// The four texels around a sample, weighted in 16-bit lanes with each channel of a left texel
+// next to the same channel of its right neighbour.
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - wy))),
+                              _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy))));
+    v = _mm_srli_epi16(v, 8);
+    v = _mm_madd_epi16(v, _mm_set1_epi32(int((wx << 16) | (256 - wx))));
+    v = _mm_srli_epi32(v, 8);
+    v = _mm_packs_epi32(v, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+#else
+// Per-channel a + (b - a) * w / 256, two channels per multiply.
+inline uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((a & 0x00ff00ffu) * iw + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    const uint32_t ag = (((a >> 8) & 0x00ff00ffu) * iw + ((b >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u;
+    return rb | ag;
+}
+
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wx, uint32_t wy) {
+    return lerpPixel(lerpPixel(tl, tr, wx), lerpPixel(bl, br, wx), wy);
+}
+#endif
+
+inline uint32_t scalePixel(uint32_t p, uint32_t s) {
+    uint32_t rb = (p & 0x00ff00ffu) * s + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t ag = ((p >> 8) & 0x00ff00ffu) * s + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// Resamples a quad under any affine map into a box-sized image: bilinear, clamped at the rect's
+// edges as GL clamps, transparent outside the quad. `m` maps target pixels to the rect image,
+// whose quad spans [u0, u1) x [v0, v1); `cover` (optional) is set to 255 inside.
+void sampleAffine(const uint32_t* pixels, int stride, int width, int height, const Affine& m, double u0, double u1,
+                  double v0, double v1, const SoftwareRenderer::Box& box, uint8_t opacity, uint32_t* out,
+                  uint8_t* cover) {
+    const int bw = box.width();
+    for (int j = 0; j < box.height(); ++j) {
+        uint32_t* row = out + static_cast<std::size_t>(j) * bw;
+        std::fill(row, row + bw, 0u);
+        const double yc = box.y0 + j + 0.5, xc = box.x0 + 0.5;
+        const double u = m.a * xc + m.c * yc + m.tx, v = m.b * xc + m.d * yc + m.ty;
+        // Columns whose centre maps inside the quad: lo <= i < hi for both coordinates.
+        double lo = 0, hi = bw;
+        auto limit = [&](double start, double step, double min, double max) {
+            if (std::fabs(step) < 1e-12) {
+                if (start < min || start >= max) hi = lo;
+                return;
+            }
+            double a = (min - start) / step, b = (max - start) / step;
+            if (step < 0) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        limit(u, m.a, u0, u1);
+        limit(v, m.b, v0, v1);
+        const int i0 = int(std::max(0.0, std::ceil(lo - 1e-9))), i1 = int(std::min(double(bw), std::ceil(hi - 1e-9)));
+        if (i1 <= i0) continue;
+        if (cover) std::fill(cover + static_cast<std::size_t>(j) * bw + i0, cover + static_cast<std::size_t>(j) * bw + i1, 255);
+        // 16.16 fixed point, texel centres at whole numbers.
+        int64_t su = std::llround((u + m.a * i0 - 0.5) * 65536.0), sv = std::llround((v + m.b * i0 - 0.5) * 65536.0);
+        const int64_t du = std::llround(m.a * 65536.0), dv = std::llround(m.b * 65536.0);
+        uint32_t* dst = row;
+        auto inside = [&](int64_t fu, int64_t fv) {
+            return (fu >> 16) >= 0 && (fu >> 16) < width - 1 && (fv >> 16) >= 0 && (fv >> 16) < height - 1;
+        };
+        auto clamped = [&](int i, int64_t fu, int64_t fv) {
+            const int x = int(fu >> 16), y = int(fv >> 16);
+            const int xa = std::clamp(x, 0, width - 1), xb = std::clamp(x + 1, 0, width - 1);
+            const uint32_t* ra = pixels + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * stride;
+            const uint32_t* rb = pixels + static_cast<std::size_t>(std::clamp(y + 1, 0, height - 1)) * stride;
+            dst[i] = bilinear(ra[xa], ra[xb], rb[xa], rb[xb], uint32_t(fu >> 8) & 0xff, uint32_t(fv >> 8) & 0xff);
+        };
+        // Samples near the rect's edges clamp; along a row they sit at the two ends of the
+        // span, and the middle needs no clamping.
+        int a = i0;
+        while (a < i1 && !inside(su, sv)) {
+            clamped(a++, su, sv);
+            su += du;
+            sv += dv;
+        }
+        int b = i1;
+        int64_t eu = su + du * (b - 1 - a), ev = sv + dv * (b - 1 - a);
+        while (b > a && !inside(eu, ev)) {
+            clamped(--b, eu, ev);
+            eu -= du;
+            ev -= dv;
+        }
+        for (int i = a; i < b; ++i, su += du, sv += dv) {
+            const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
+            const uint32_t* rb = ra + stride;
+            dst[i] = bilinear(ra[0], ra[1], rb[0], rb[1], uint32_t(su >> 8) & 0xff, uint32_t(sv >> 8) & 0xff);
+        }
+        if (opacity < 255)
+            for (int i = i0; i < i1; ++i) dst[i] = scalePixel(dst[i], opacity);
+    }
+}
+
+pixman_image_t* createSolid(uint8_t alpha, bool white) {
+    const uint16_t a = uint16_t(alpha * 257), c = white ? a : 0;
+    pixman_color_t color{c, c, c, a};
+    return pixman_image_create_solid_fill(&color);
+}
+
+}  // namespace
+
+// --- boxes ----------------------------------------------------------------------------------
+
+SoftwareRenderer::Box SoftwareRenderer::Box::intersect(const Box& o) const {
+    Box r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    if (r.empty()) return {};
+    return r;
+}
+
+SoftwareRenderer::Box SoftwareRenderer::Box::unite(const Box& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+// --- set-up ---------------------------------------------------------------------------------
+
+SoftwareRenderer::SoftwareRenderer(int width, int height) : owned_(std::make_unique<Image>()) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        log("SoftwareRenderer: size %dx%d is not drawable; using 1x1", width, height);
+        width = height = 1;
+    }
+    owned_->width = width;
+    owned_->height = height;
+    owned_->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    target_ = owned_.get();
+    bindTarget();
+}
+
+SoftwareRenderer::SoftwareRenderer(Image& target) : target_(&target) { bindTarget(); }
+
+SoftwareRenderer::~SoftwareRenderer() {
+    for (StencilLevel& level : stencils_)
+        if (level.image) pixman_image_unref(level.image);
+    if (dest_) pixman_image_unref(dest_);
+}
+
+// Render textures own their image: re-wrap it whenever its storage moved.
+void SoftwareRenderer::bindTarget() {
+    if (dest_ && boundPixels_ == target_->pixels.data() && boundWidth_ == target_->width &&
+        boundHeight_ == target_->height)
+        return;
+    if (dest_) pixman_image_unref(dest_);
+    dest_ = nullptr;
+    for (StencilLevel& level : stencils_) {
+        if (level.image) pixman_image_unref(level.image);
+        level.image = nullptr;
+        level.mask.clear();
+    }
+    boundPixels_ = target_->pixels.data();
+    boundWidth_ = target_->width;
+    boundHeight_ = target_->height;
+    maskStride_ = (target_->width + 3) & ~3;
+    if (target_->empty() || target_->pixels.size() != static_cast<std::size_t>(target_->width) * target_->height)
+        return;
+    dest_ = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, target_->width, target_->height,
+                                              target_->pixels.data(), target_->width * 4);
+}
+
+void SoftwareRenderer::clear(uint32_t premultipliedArgb) {
+    if (target_->empty()) return;
+    if (!pixman_fill(target_->pixels.data(), target_->width, 32, 0, 0, target_->width, target_->height,
+                     premultipliedArgb))
+        std::fill(target_->pixels.begin(), target_->pixels.end(), premultipliedArgb);
+    dirty_ = {};
+}
+
+void SoftwareRenderer::renderScene(Scene* scene) {
+    clips_.clear();
+    stencilDepth_ = 0;
+    clear(packARGB(255, 0, 0, 0));
+    if (scene) scene->visit(*this, AffineTransform::IDENTITY);
+    clips_.clear();
+    stencilDepth_ = 0;
+}
+
+bool SoftwareRenderer::saveScreenshot(const std::string& path) const {
+    if (!savePNG(*target_, path)) {
+        log("screenshot \"%s\" was not saved", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// --- clipping -------------------------------------------------------------------------------
+
+SoftwareRenderer::Box SoftwareRenderer::currentClip() const {
+    Box box = clips_.empty() ? targetBox() : clips_.back();
+    if (stencilDepth_ > 0) box = box.intersect(stencils_[stencilDepth_ - 1].bounds);
+    return box;
+}
+
+void SoftwareRenderer::pushClipRect(const Rect& rect) {
+    Box box = targetBox();
+    const double h = target_->height;
+    if (std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+        std::isfinite(rect.size.height)) {
+        double minX = std::min(rect.getMinX(), rect.getMaxX()), maxX = std::max(rect.getMinX(), rect.getMaxX());
+        double minY = std::min(rect.getMinY(), rect.getMaxY()), maxY = std::max(rect.getMinY(), rect.getMaxY());
+        auto clampInt = [](double v) { return int(std::clamp(std::lround(v), -1L << 24, 1L << 24)); };
+        box = Box{clampInt(minX), clampInt(h - maxY), clampInt(maxX), clampInt(h - minY)};
+    } else {
+        log("clip rect %s is not a rectangle; nothing shows inside it", toString(rect).c_str());
+        box = {};
+    }
+    Box outer = clips_.empty() ? targetBox() : clips_.back();
+    clips_.push_back(box.intersect(outer));
+}
+
+void SoftwareRenderer::popClip() {
+    if (clips_.empty()) {
+        log("popClip without a clip rect");
+        return;
+    }
+    clips_.pop_back();
+}
+
+// --- stencils -------------------------------------------------------------------------------
+
+SoftwareRenderer& SoftwareRenderer::stencilPainter() {
+    if (!stencilPainter_ || stencilPainter_->target_->width != target_->width ||
+        stencilPainter_->target_->height != target_->height) {
+        stencilPainter_ = std::make_unique<SoftwareRenderer>(target_->width, target_->height);
+        stencilPainter_->clear(0);
+        stencilPainter_->paintsStencil_ = true;
+    }
+    return *stencilPainter_;
+}
+
+void SoftwareRenderer::pushStencil(const std::function<void(Renderer&)>& drawStencil, float alphaThreshold,
+                                   bool inverted) {
+    bindTarget();
+    if (!std::isfinite(alphaThreshold)) alphaThreshold = 1;
+    alphaThreshold = std::clamp(alphaThreshold, 0.0f, 1.0f);
+
+    SoftwareRenderer& painter = stencilPainter();
+    painter.clips_.assign(1, currentClip());
+    painter.stencilDepth_ = 0;
+    painter.coverageOnly_ = alphaThreshold >= 1;
+    painter.dirty_ = {};
+    if (drawStencil) drawStencil(painter);
+    const Box drawn = painter.dirty_;
+
+    if (stencils_.size() <= stencilDepth_) stencils_.emplace_back();
+    StencilLevel& level = stencils_[stencilDepth_];
+    const StencilLevel* outer = stencilDepth_ > 0 ? &stencils_[stencilDepth_ - 1] : nullptr;
+    const std::size_t maskSize = static_cast<std::size_t>(maskStride_) * target_->height;
+    if (level.mask.size() != maskSize || !level.image) {
+        level.mask.assign(maskSize, 0);
+        if (level.image) pixman_image_unref(level.image);
+        level.image = pixman_image_create_bits_no_clear(PIXMAN_a8, target_->width, target_->height,
+                                                        reinterpret_cast<uint32_t*>(level.mask.data()), maskStride_);
+    }
+    std::fill(level.mask.begin(), level.mask.end(), uint8_t(inverted ? 255 : 0));
+    // Whole quads count from half coverage, so a quad's edge falls where GL would put it.
+    const float limit = painter.coverageOnly_ ? 127.5f : alphaThreshold * 255.0f;
+    for (int y = drawn.y0; y < drawn.y1; ++y) {
+        const uint32_t* row = &painter.target_->pixels[static_cast<std::size_t>(y) * target_->width];
+        uint8_t* out = &level.mask[static_cast<std::size_t>(y) * maskStride_];
+        for (int x = drawn.x0; x < drawn.x1; ++x) {
+            const bool inside = float(alphaOf(row[x])) > limit;
+            out[x] = (inside != inverted) ? 255 : 0;
+        }
+    }
+    if (outer) {
+        for (std::size_t i = 0; i < maskSize; ++i) level.mask[i] = std::min(level.mask[i], outer->mask[i]);
+        level.bounds = inverted ? outer->bounds : drawn.intersect(outer->bounds);
+    } else {
+        level.bounds = inverted ? targetBox() : drawn;
+    }
+    ++stencilDepth_;
+
+    // Leave the painter transparent for the next stencil.
+    if (!painter.dirty_.empty()) {
+        for (int y = painter.dirty_.y0; y < painter.dirty_.y1; ++y) {
+            uint32_t* row = &painter.target_->pixels[static_cast<std::size_t>(y) * target_->width];
+            std::fill(row + painter.dirty_.x0, row + painter.dirty_.x1, 0u);
+        }
+    }
+    painter.dirty_ = {};
+}
+
+void SoftwareRenderer::popStencil() {
+    if (stencilDepth_ == 0) {
+        log("popStencil without a stencil");
+        return;
+    }
+    --stencilDepth_;
+}
+
+// --- quads ----------------------------------------------------------------------------------
+
+// Opaque white over the quad's shape, for stencils taken by their quads.
+void SoftwareRenderer::drawCoverage(const Vec2 corners[4], const Box& box) {
+    PixmanImage solid(createSolid(255, true));
+    pixman_triangle_t tris[2];
+    auto p = [&](int i) {
+        return pixman_point_fixed_t{pixman_double_to_fixed(corners[i].x), pixman_double_to_fixed(corners[i].y)};
+    };
+    tris[0] = {p(0), p(1), p(2)};
+    tris[1] = {p(0), p(2), p(3)};
+    pixman_region32_t region;
+    pixman_region32_init_rect(&region, box.x0, box.y0, unsigned(box.width()), unsigned(box.height()));
+    pixman_image_set_clip_region32(dest_, &region);
+    pixman_composite_triangles(PIXMAN_OP_OVER, solid.image, dest_, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
+    pixman_image_set_clip_region32(dest_, nullptr);
+    pixman_region32_fini(&region);
+}
+
+void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
+    bindTarget();
+    DrawQuad quad = drawn;
+    if (quad.texture && quad.texture == selfTexture_ && selfBefore_) quad.texture = selfBefore_;
+    const Texture2D* texture = quad.texture;
+    auto skip = [this] { ++stats_.quadsSkipped; };
+    if (!dest_ || !texture || texture->getImage().empty()) return skip();
+    const Image& image = texture->getImage();
+    if (!(quad.rect.size.width > 0) || !(quad.rect.size.height > 0)) return skip();
+
+    // A stencil takes the alpha each quad brings (GL tests it before blending), so it is
+    // painted normally whatever the sprite's blend; whole-quad stencils take every quad.
+    const BlendFactor srcFactor = paintsStencil_ ? BlendFactor::One : premultipliedSource(quad.blend.src);
+    const BlendFactor dstFactor = paintsStencil_ ? BlendFactor::OneMinusSrcAlpha : quad.blend.dst;
+    const bool bounded = keepsDestinationUnderNothing(dstFactor);
+    if (!coverageOnly_) {
+        if (srcFactor == BlendFactor::Zero && dstFactor == BlendFactor::One) return skip();
+        if (quad.opacity == 0 && bounded) return skip();
+    }
+    TextureState& state = stateOf(texture);
+    // Transparent margins change nothing under a bounded blend: draw only the part of the rect
+    // that has alpha (plus a texel, so filtering at the edge stays the same).
+    if (bounded && !coverageOnly_ && !trimToVisible(quad, state.visible)) return skip();
+
+    // Target space (y up) to rows (y down): y' = H - y.
+    const AffineTransform& t = quad.transform;
+    const float w = quad.rect.size.width, h = quad.rect.size.height;
+    const double H = target_->height;
+    const double det = double(t.a) * t.d - double(t.b) * t.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-9) return skip();
+    Vec2 corners[4];
+    const Vec2 local[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 g = t.apply(local[i]);
+        corners[i] = {g.x, float(H - g.y)};
+        minX = std::min(minX, double(corners[i].x));
+        maxX = std::max(maxX, double(corners[i].x));
+        minY = std::min(minY, double(corners[i].y));
+        maxY = std::max(maxY, double(corners[i].y));
+    }
+    if (!std::isfinite(minX + maxX + minY + maxY)) return skip();
+    const bool axisAligned = near(t.b, 0, 1e-6) && near(t.c, 0, 1e-6);
+    Box box;
+    auto clampCoord = [](double v) { return std::clamp(v, -1e7, 1e7); };
+    if (axisAligned) {
+        box = {firstColumn(clampCoord(minX)), firstRow(clampCoord(minY)), firstColumn(clampCoord(maxX)),
+               firstRow(clampCoord(maxY))};
+    } else {
+        box = {int(std::floor(clampCoord(minX))), int(std::floor(clampCoord(minY))), int(std::ceil(clampCoord(maxX))),
+               int(std::ceil(clampCoord(maxY)))};
+    }
+    box = box.intersect(currentClip());
+    if (box.empty()) return skip();
+
+    ++stats_.quadsDrawn;
+    stats_.pixelsTouched += static_cast<uint64_t>(box.width()) * box.height();
+    dirty_ = dirty_.unite(box);
+
+    if (coverageOnly_) {
+        drawCoverage(corners, box);
+        return;
+    }
+
+    // The texture rect as its own image, so that filtering never reaches a neighbour in an
+    // atlas and clamps at the rect's own edge.
+    const int sx0 = std::clamp(int(std::floor(quad.rect.getMinX())), 0, image.width);
+    const int sy0 = std::clamp(int(std::floor(quad.rect.getMinY())), 0, image.height);
+    const int sx1 = std::clamp(int(std::ceil(quad.rect.getMaxX())), 0, image.width);
+    const int sy1 = std::clamp(int(std::ceil(quad.rect.getMaxY())), 0, image.height);
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    const bool tinted = !(quad.color == Color3B::WHITE);
+    const uint32_t* pixels = (tinted ? tintedPixels(texture, state, quad.color) : image.pixels.data()) +
+                             static_cast<std::size_t>(sy0) * image.width + sx0;
+
+    // Rows of the target to pixels of the rect image: rows -> target space -> quad space ->
+    // texture, with flips mirroring the texture inside the quad.
+    const double ia = t.d / det, ib = -t.b / det, ic = -t.c / det, id = t.a / det;
+    const double itx = (double(t.c) * t.ty - double(t.d) * t.tx) / det;
+    const double ity = (double(t.b) * t.tx - double(t.a) * t.ty) / det;
+    const double fx = quad.flipX ? -1 : 1, fy = quad.flipY ? 1 : -1;
+    const double ox = (quad.flipX ? quad.rect.getMaxX() : quad.rect.getMinX()) - sx0;
+    const double oy = (quad.flipY ? quad.rect.getMinY() : quad.rect.getMaxY()) - sy0;
+    const Affine m{fx * ia, fy * ib, -fx * ic, -fy * id, fx * (ic * H + itx) + ox, fy * (id * H + ity) + oy};
+
+    const auto op = pixmanOperator(srcFactor, dstFactor);
+    const StencilLevel* stencil = stencilDepth_ > 0 ? &stencils_[stencilDepth_ - 1] : nullptr;
+    const std::size_t count = static_cast<std::size_t>(box.width()) * box.height();
+    const bool pixelExact = near(m.a, 1, 1e-6) && near(m.d, 1, 1e-6) && near(m.b, 0, 1e-6) && near(m.c, 0, 1e-6) &&
+                            snapsToPixels(m.tx) && snapsToPixels(m.ty);
+    const bool upright = axisAligned && m.a > 0 && m.d > 0;
+    bool needCoverage = !op || !bounded;
+
+    if (pixelExact || upright) {
+        // pixman's own paths: a plain copy for whole-pixel placements, its scaled bilinear
+        // loops for the rest.
+        PixmanImage src(pixman_image_create_bits_no_clear(state.opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
+                                                          sx1 - sx0, sy1 - sy0, const_cast<uint32_t*>(pixels),
+                                                          image.width * 4));
+        if (!src.image) return;
+        int srcX = box.x0, srcY = box.y0;
+        if (pixelExact) {
+            // The same fill rule: the first covered column and row read texel 0.
+            srcX += int(std::floor(m.tx + 0.5 + 1e-3));
+            srcY += int(std::ceil(m.ty - 0.5 - 1e-3));
+        } else {
+            pixman_transform_t pt = toPixman(m);
+            pixman_image_set_transform(src.image, &pt);
+            pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
+        }
+        PixmanImage opacityMask(quad.opacity < 255 ? createSolid(quad.opacity, false) : nullptr);
+        // The box is the quad here, so even unbounded operators touch only its pixels.
+        if (op && !stencil) {
+            pixman_image_composite32(*op, src.image, opacityMask.image, dest_, srcX, srcY, 0, 0, box.x0, box.y0,
+                                     box.width(), box.height());
+            return;
+        }
+        scratch_.resize(count);
+        PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, box.width(), box.height(),
+                                                              scratch_.data(), box.width() * 4));
+        pixman_image_composite32(PIXMAN_OP_SRC, src.image, opacityMask.image, scratch.image, srcX, srcY, 0, 0, 0, 0,
+                                 box.width(), box.height());
+        needCoverage = false;  // the box is the quad
+    } else {
+        // Rotated, skewed or mirrored: our own resampling, several times faster than pixman's
+        // generic affine path.
+        scratch_.resize(count);
+        if (needCoverage) coverage_.assign(count, 0);
+        const double qu0 = quad.rect.getMinX() - sx0, qu1 = quad.rect.getMaxX() - sx0;
+        const double qv0 = quad.rect.getMinY() - sy0, qv1 = quad.rect.getMaxY() - sy0;
+        sampleAffine(pixels, image.width, sx1 - sx0, sy1 - sy0, m, qu0, qu1, qv0, qv1, box, quad.opacity,
+                     scratch_.data(), needCoverage ? coverage_.data() : nullptr);
+    }
+
+    if (op && bounded) {
+        PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, box.width(), box.height(),
+                                                              scratch_.data(), box.width() * 4));
+        pixman_image_composite32(*op, scratch.image, stencil ? stencil->image : nullptr, dest_, 0, 0, box.x0, box.y0,
+                                 box.x0, box.y0, box.width(), box.height());
+        return;
+    }
+    // GL's formula pixel by pixel, only where the quad (and the stencil) lets fragments through.
+    if (stencil) {
+        if (!needCoverage) coverage_.assign(count, 255);
+        for (int y = 0; y < box.height(); ++y) {
+            uint8_t* row = &coverage_[static_cast<std::size_t>(y) * box.width()];
+            const uint8_t* srow = &stencil->mask[static_cast<std::size_t>(y + box.y0) * maskStride_ + box.x0];
+            for (int x = 0; x < box.width(); ++x) row[x] = uint8_t(mul255(row[x], srow[x]));
+        }
+        needCoverage = true;
+    }
+    blendGeneric(BlendFunc{srcFactor, dstFactor}, scratch_.data(), needCoverage ? coverage_.data() : nullptr, box);
+}
+
+void SoftwareRenderer::blendGeneric(const BlendFunc& blend, const uint32_t* src, const uint8_t* coverage,
+                                    const Box& box) {
+    const int srcStride = box.width(), coverageStride = box.width();
+    for (int y = 0; y < box.height(); ++y) {
+        uint32_t* drow = &target_->pixels[static_cast<std::size_t>(y + box.y0) * target_->width + box.x0];
+        const uint32_t* srow = src + static_cast<std::size_t>(y) * srcStride;
+        const uint8_t* crow = coverage ? coverage + static_cast<std::size_t>(y) * coverageStride : nullptr;
+        for (int x = 0; x < box.width(); ++x) {
+            unsigned m = crow ? crow[x] : 255u;
+            if (m == 0) continue;
+            uint8_t s[4], d[4];
+            split(srow[x], s);
+            split(drow[x], d);
+            unsigned r[4];
+            for (int c = 0; c < 4; ++c) {
+                unsigned v = mul255(s[c], factorValue(blend.src, s, d, c)) + mul255(d[c], factorValue(blend.dst, s, d, c));
+                v = std::min(v, 255u);
+                r[c] = d[c] + ((int(v) - int(d[c])) * int(m) + (int(v) >= int(d[c]) ? 127 : -127)) / 255;
+            }
+            // Stay a valid premultiplied colour whatever the factors did.
+            for (int c = 1; c < 4; ++c) r[c] = std::min(r[c], r[0]);
+            drow[x] = packARGB(uint8_t(r[0]), uint8_t(r[1]), uint8_t(r[2]), uint8_t(r[3]));
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/textures/Image.h"
+
+typedef union pixman_image pixman_image_t;
+
+namespace engine {
+
+class Scene;
+
+// Draws the scene graph on the CPU with pixman into a premultiplied ARGB image, one design
+// unit per pixel. GL space is y up and image rows run top-down: the flip happens once, in the
+// mapping from target space to rows, so node transforms stay as the game wrote them.
+//
+// Blend functions act on premultiplied colour throughout. A source factor of src alpha would
+// apply alpha a second time to a texel that already carries it, so it is read as one: the
+// blend a straight-alpha texture meant, (src alpha, one - src alpha) looks like normal drawing
+// and (src alpha, one) like additive light. Factor pairs that match a Porter-Duff operator go
+// to pixman; the rest are blended pixel by pixel with GL's formula.
+class SoftwareRenderer : public Renderer {
+public:
+    // Owns a surface of width x height pixels.
+    SoftwareRenderer(int width, int height);
+    // Draws into an image someone else owns (a render texture's); the image must outlive this.
+    explicit SoftwareRenderer(Image& target);
+    ~SoftwareRenderer() override;
+    SoftwareRenderer(const SoftwareRenderer&) = delete;
+    SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+
+    // Clears to opaque black and draws the scene (nothing else when it is null).
+    void renderScene(Scene* scene);
+    [[nodiscard]] const Image& surface() const { return *target_; }
+    // PNG with alpha; false (and a log line) when it cannot be written.
+    bool saveScreenshot(const std::string& path) const;
+
+    // Fills the whole target with a premultiplied ARGB value.
+    void clear(uint32_t premultipliedArgb);
+
+    void drawQuad(const DrawQuad& quad) override;
+    void pushClipRect(const Rect& rect) override;
+    void popClip() override;
+    void pushStencil(const std::function<void(Renderer&)>& drawStencil, float alphaThreshold,
+                     bool inverted) override;
+    void popStencil() override;
+
+    // A render texture drawing its own image reads `before` (a copy taken when its drawing
+    // began) wherever `own` is asked for, instead of the pixels being written.
+    void setSelfImage(const Texture2D* own, const Texture2D* before) {
+        selfTexture_ = own;
+        selfBefore_ = before;
+    }
+
+    // What the last frames cost; tests read it to see that hidden work was skipped.
+    struct Stats {
+        uint64_t quadsDrawn = 0;
+        uint64_t quadsSkipped = 0;
+        uint64_t pixelsTouched = 0;
+    };
+    [[nodiscard]] const Stats& stats() const { return stats_; }
+    void resetStats() { stats_ = {}; }
+
+    // A box of target pixels, [x0, x1) x [y0, y1), rows top-down.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        [[nodiscard]] bool empty() const { return x1 <= x0 || y1 <= y0; }
+        [[nodiscard]] int width() const { return x1 - x0; }
+        [[nodiscard]] int height() const { return y1 - y0; }
+        [[nodiscard]] Box intersect(const Box& o) const;
+        [[nodiscard]] Box unite(const Box& o) const;
+    };
+
+private:
+    struct StencilLevel {
+        std::vector<uint8_t> mask;  // one byte a pixel, rows of maskStride_ bytes: 255 shows
+        pixman_image_t* image = nullptr;
+        Box bounds;  // drawing outside it cannot show
+    };
+
+    void bindTarget();
+    [[nodiscard]] Box targetBox() const { return {0, 0, target_->width, target_->height}; }
+    [[nodiscard]] Box currentClip() const;
+    void drawCoverage(const Vec2 corners[4], const Box& box);
+    void blendGeneric(const BlendFunc& blend, const uint32_t* src, const uint8_t* coverage, const Box& box);
+    SoftwareRenderer& stencilPainter();
+
+    std::unique_ptr<Image> owned_;
+    Image* target_ = nullptr;
+    pixman_image_t* dest_ = nullptr;
+    const uint32_t* boundPixels_ = nullptr;
+    int boundWidth_ = 0, boundHeight_ = 0;
+
+    std::vector<Box> clips_;
+    std::vector<StencilLevel> stencils_;
+    std::size_t stencilDepth_ = 0;  // levels in use; the rest are kept for reuse
+    int maskStride_ = 0;
+
+    // Draws with coverage only (every quad as an opaque shape): stencils whose threshold
+    // takes their quads whole.
+    bool coverageOnly_ = false;
+    bool paintsStencil_ = false;
+    Box dirty_;  // what has been drawn since the last clear of a stencil painter
+    std::unique_ptr<SoftwareRenderer> stencilPainter_;
+
+    std::vector<uint32_t> scratch_;
+    std::vector<uint8_t> coverage_;
+
+    const Texture2D* selfTexture_ = nullptr;
+    const Texture2D* selfBefore_ = nullptr;
+    Stats stats_;
+};
+
+}  // namespace engine

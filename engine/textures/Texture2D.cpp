@@ -1,0 +1,90 @@
+#include "engine/textures/Texture2D.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+
+Texture2D* Texture2D::createWithImage(Image image, const std::string& path) {
+    if (image.empty()) return nullptr;
+    auto* texture = new Texture2D();
+    texture->image_ = std::move(image);
+    texture->path_ = path;
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createFromFile(const std::string& fullPath) {
+    Image image;
+    if (!loadPNG(fullPath, image)) return nullptr;
+    return createWithImage(std::move(image), fullPath);
+}
+
+Texture2D* Texture2D::createPlaceholder() {
+    constexpr int size = 64;
+    Image image;
+    image.width = image.height = size;
+    image.pixels.resize(size * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.pixels[y * size + x] = ((x / 8 + y / 8) % 2) ? packARGB(255, 255, 0, 255) : packARGB(255, 255, 255, 255);
+    Texture2D* texture = createWithImage(std::move(image), "<missing>");
+    texture->placeholder_ = true;
+    return texture;
+}
+
+Texture2D::~Texture2D() {
+    if (rendererData_ && destroyRendererData_) destroyRendererData_(rendererData_);
+}
+
+void Texture2D::setRendererData(void* data, std::function<void(void*)> destroy) {
+    if (rendererData_ && destroyRendererData_) destroyRendererData_(rendererData_);
+    rendererData_ = data;
+    destroyRendererData_ = std::move(destroy);
+}
+
+TextureCache::~TextureCache() { removeAllTextures(); }
+
+Texture2D* TextureCache::addImage(const std::string& nameOrPath) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(nameOrPath);
+    if (fullPath.empty()) {
+        reportMissingResource(nameOrPath);
+        return nullptr;
+    }
+    if (Texture2D* cached = getTextureForKey(fullPath)) return cached;
+    Texture2D* texture = Texture2D::createFromFile(fullPath);
+    if (!texture) {
+        reportMissingResource(nameOrPath);
+        return nullptr;
+    }
+    ++loads_;
+    texture->retain();
+    slots_.push_back({fullPath, texture});
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& fullPath) const {
+    for (const Slot& slot : slots_)
+        if (slot.path == fullPath) return slot.texture;
+    return nullptr;
+}
+
+void TextureCache::removeAllTextures() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    for (Slot& slot : old) slot.texture->release();
+}
+
+void TextureCache::removeTextureForKey(const std::string& fullPath) {
+    auto it = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.path == fullPath; });
+    if (it == slots_.end()) return;
+    Texture2D* texture = it->texture;
+    slots_.erase(it);
+    texture->release();
+}
+
+std::size_t TextureCache::size() const { return slots_.size(); }
+
+}  // namespace engine

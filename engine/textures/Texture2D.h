@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/textures/Image.h"
+
+namespace engine {
+
+// An image in memory (premultiplied ARGB). Render textures draw into theirs, bumping the
+// version so that renderer caches notice.
+class Texture2D : public Ref {
+public:
+    static Texture2D* createWithImage(Image image, const std::string& path = {});
+    static Texture2D* createFromFile(const std::string& fullPath);
+    // A visible stand-in for a missing resource: a magenta and white checker board.
+    static Texture2D* createPlaceholder();
+
+    [[nodiscard]] int getPixelsWide() const { return image_.width; }
+    [[nodiscard]] int getPixelsHigh() const { return image_.height; }
+    [[nodiscard]] Size getContentSize() const { return {float(image_.width), float(image_.height)}; }
+    [[nodiscard]] const std::string& getPath() const { return path_; }
+    [[nodiscard]] bool isPlaceholder() const { return placeholder_; }
+
+    [[nodiscard]] const Image& getImage() const { return image_; }
+    Image& editImage() { ++version_; return image_; }
+    void markModified() { ++version_; }
+    [[nodiscard]] uint64_t getVersion() const { return version_; }
+
+    // A slot for the renderer's own per-texture state (freed with the texture).
+    void setRendererData(void* data, std::function<void(void*)> destroy);
+    [[nodiscard]] void* getRendererData() const { return rendererData_; }
+
+protected:
+    Texture2D() = default;
+    ~Texture2D() override;
+
+private:
+    Image image_;
+    std::string path_;
+    bool placeholder_ = false;
+    uint64_t version_ = 1;
+    void* rendererData_ = nullptr;
+    std::function<void(void*)> destroyRendererData_;
+};
+
+// Textures by full path. Emptying it drops only the cache's references: textures in use stay
+// alive, and the next load by name reads the file again.
+class TextureCache {
+public:
+    ~TextureCache();
+    // A resource name or an absolute path. Returns nullptr (and reports the name once) when
+    // the file is missing or unreadable.
+    Texture2D* addImage(const std::string& nameOrPath);
+    [[nodiscard]] Texture2D* getTextureForKey(const std::string& fullPath) const;
+    void removeAllTextures();
+    void removeTextureForKey(const std::string& fullPath);
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] uint64_t getLoadCount() const { return loads_; }
+
+private:
+    struct Slot {
+        std::string path;
+        Texture2D* texture;
+    };
+    std::vector<Slot> slots_;
+    uint64_t loads_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/base/Types.h"
+
+namespace engine {
+class Node;
+}
+
+// Design coordinates: every layout is written for a 768 x 1024 portrait design and placed
+// through these, so a change of design resolution moves nothing by hand.
+engine::Vec2 DesignPoint(float x, float y);
+float DesignScaleX();
+float DesignScaleY();
+// The mean of the two axis factors, for uniform scales.
+float FitScale();
+// Top-row y: converted y plus 2.5 x I5_Height (2.8 x for the more-apps buttons).
+float TopRowY(float designY);
+float MoreAppsRowY(float designY);
+// The bottom band's y: -3.9 x I5_Height.
+float BottomBandY();
+
+// The two halves of the capture scale reset wrapped around every off-screen capture.
+void CaptureScaleResetBefore(engine::Node* capturingLayer);
+void CaptureScaleResetAfter(engine::Node* capturingLayer);
+
+// "main panel tap.mp3", once.
+void TapSound();

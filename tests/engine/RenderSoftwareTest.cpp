@@ -1,0 +1,362 @@
+// The software renderer: where sprites land, how they are filtered, tinted and blended, what
+// is skipped, clip rectangles, and the render hook of the frame.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/render/SoftwareRenderer.h"
+#include "tests/engine/RenderTestSupport.h"
+
+namespace {
+
+using namespace rendertest;
+
+const Colour kRed{255, 0, 0};
+const Colour kGreen{0, 255, 0};
+const Colour kBlue{0, 0, 255};
+const Colour kWhite{255, 255, 255};
+
+TEST_F(RenderTest, SpritesLandInGlSpaceWithYUp) {
+    SoftwareRenderer r(64, 64);
+    r.clear(kBlack);
+    placed(solidSprite(8, 4, kRed), 10, 20)->visit(r, AffineTransform::IDENTITY);
+    const Image& out = r.surface();
+    const uint32_t red = premultiplied(kRed);
+    EXPECT_GL_PIXEL(out, 10, 20, red);
+    EXPECT_GL_PIXEL(out, 17, 23, red);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{9, 20}, {18, 20}, {10, 19}, {10, 24}})
+        EXPECT_GL_PIXEL(out, x, y, kBlack);
+    // The first row of the surface is the top of the picture.
+    EXPECT_EQ(out.at(10, 63 - 20), red);
+}
+
+TEST_F(RenderTest, TextureOrientationAndFlips) {
+    // Top row red, green; bottom row blue, white (rows of an image run top-down).
+    const uint32_t red = premultiplied(kRed), green = premultiplied(kGreen), blue = premultiplied(kBlue),
+                   white = premultiplied(kWhite);
+    Texture2D* texture = Texture2D::createWithImage(patternImage(2, 2, [&](int x, int y) {
+        return y == 0 ? (x == 0 ? red : green) : (x == 0 ? blue : white);
+    }));
+    struct Case {
+        bool flipX, flipY;
+        uint32_t topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {false, false, red, green, blue, white},
+        {true, false, green, red, white, blue},
+        {false, true, blue, white, red, green},
+        {true, true, white, blue, green, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "flipX " << c.flipX << " flipY " << c.flipY);
+        SoftwareRenderer r(64, 64);
+        r.clear(kBlack);
+        Sprite* sprite = placed(Sprite::createWithTexture(texture), 16, 16);
+        sprite->setScale(8);  // 16 x 16, each texel 8 x 8
+        sprite->setFlippedX(c.flipX);
+        sprite->setFlippedY(c.flipY);
+        sprite->visit(r, AffineTransform::IDENTITY);
+        EXPECT_GL_PIXEL(r.surface(), 17, 30, c.topLeft);
+        EXPECT_GL_PIXEL(r.surface(), 30, 30, c.topRight);
+        EXPECT_GL_PIXEL(r.surface(), 17, 17, c.bottomLeft);
+        EXPECT_GL_PIXEL(r.surface(), 30, 17, c.bottomRight);
+    }
+}
+
+// Every pixel well inside the transformed quad shows the texel under it; every pixel well
+// outside stays background. The expectation comes from the node's own inverse transform.
+TEST_F(RenderTest, RotatedAndScaledSpritesCoverExactlyTheirQuad) {
+    const uint32_t red = premultiplied(kRed), green = premultiplied(kGreen);
+    Texture2D* texture = Texture2D::createWithImage(patternImage(16, 8, [&](int x, int) { return x < 8 ? red : green; }));
+    struct Case {
+        float rotation, scaleX, scaleY;
+    };
+    const Case cases[] = {{30, 1.5f, 1.5f}, {90, 2, 1}, {-45, 1, 2.5f}, {0, -1.5f, 1}, {180, 1.25f, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rotation " << c.rotation << " scale " << c.scaleX << "," << c.scaleY);
+        SoftwareRenderer r(64, 64);
+        r.clear(kBlack);
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(32, 32);
+        sprite->setRotation(c.rotation);
+        sprite->setScale(c.scaleX, c.scaleY);
+        sprite->visit(r, AffineTransform::IDENTITY);
+        const AffineTransform toLocal = sprite->getNodeToParentTransform().inverse();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                Vec2 l = toLocal.apply(Vec2(x + 0.5f, y + 0.5f));
+                const float margin = 1.5f / std::min(std::fabs(c.scaleX), std::fabs(c.scaleY));
+                bool in = l.x > margin && l.x < 16 - margin && l.y > margin && l.y < 8 - margin &&
+                          std::fabs(l.x - 8) > margin;
+                bool out = l.x < -margin || l.x > 16 + margin || l.y < -margin || l.y > 8 + margin;
+                if (in) {
+                    ++inside;
+                    EXPECT_GL_PIXEL(r.surface(), x, y, l.x < 8 ? red : green);
+                } else if (out) {
+                    ++outside;
+                    EXPECT_GL_PIXEL(r.surface(), x, y, kBlack);
+                }
+            }
+        }
+        EXPECT_GT(inside, 60);
+        EXPECT_GT(outside, 2000);
+    }
+}
+
+// Whole- and half-pixel translations (an odd-sized sprite centred on a whole position) are
+// copied texel for texel, without a blur, starting at the pixel GL's fill rule picks.
+TEST_F(RenderTest, PixelAlignedSpritesAreCopiedUnfiltered) {
+    auto texel = [](int x, int y) { return packARGB(255, uint8_t(40 * x), uint8_t(40 * y), uint8_t(x * 5 + y)); };
+    Texture2D* texture = Texture2D::createWithImage(patternImage(5, 5, texel));
+    for (Vec2 anchorAt : {Vec2(10, 10), Vec2(10.5f, 10.5f)}) {
+        SCOPED_TRACE(toString(anchorAt));
+        SoftwareRenderer r(64, 64);
+        r.clear(kBlack);
+        Sprite* sprite = Sprite::createWithTexture(texture);  // anchored at its centre
+        sprite->setPosition(anchorAt);
+        sprite->visit(r, AffineTransform::IDENTITY);
+        // Left edge at 7.5 or 8: the first covered pixel is 7 or 8 (centre on or right of the edge).
+        const int left = anchorAt.x == 10 ? 7 : 8;
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(glPixel(r.surface(), left + i, left + j), texel(i, 4 - j)) << i << "," << j;
+        EXPECT_EQ(glPixel(r.surface(), left - 1, left), kBlack);
+        EXPECT_EQ(glPixel(r.surface(), left + 5, left), kBlack);
+    }
+}
+
+// GL with premultiplied textures: the source is texel x tint (colour only) x opacity (all four
+// channels), blended over the destination.
+TEST_F(RenderTest, TintAndOpacityScaleTheSourceAsGlWould) {
+    struct Case {
+        Colour texel;
+        Color3B tint;
+        uint8_t opacity;
+    };
+    const Case cases[] = {
+        {{200, 100, 50, 255}, {255, 255, 255}, 255}, {{200, 100, 50, 255}, {255, 128, 0}, 255},
+        {{200, 100, 50, 128}, {255, 255, 255}, 128}, {{200, 100, 50, 128}, {0, 255, 128}, 200},
+        {{255, 255, 255, 255}, {10, 20, 30}, 64},
+    };
+    const Colour background{20, 60, 100, 255};
+    for (const Case& c : cases) {
+        for (bool filtered : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "tint " << int(c.tint.r) << "," << int(c.tint.g) << ","
+                                              << int(c.tint.b) << " opacity " << int(c.opacity) << " filtered "
+                                              << filtered);
+            SoftwareRenderer r(64, 64);
+            r.clear(premultiplied(background));
+            Sprite* sprite = solidSprite(8, 8, c.texel);
+            sprite->setPosition(32, 32);
+            if (filtered) sprite->setScale(1.7f);
+            sprite->setColor(c.tint);
+            sprite->setOpacity(c.opacity);
+            sprite->visit(r, AffineTransform::IDENTITY);
+
+            const Premul s0 = Premul::of(c.texel), d = Premul::of(background);
+            const double o = c.opacity / 255.0;
+            Premul s{s0.a * o, s0.r * c.tint.r / 255 * o, s0.g * c.tint.g / 255 * o, s0.b * c.tint.b / 255 * o};
+            Premul want{s.a + d.a * (1 - s.a), s.r + d.r * (1 - s.a), s.g + d.g * (1 - s.a), s.b + d.b * (1 - s.a)};
+            EXPECT_GL_PIXEL(r.surface(), 32, 32, want.pack());
+        }
+    }
+}
+
+// Each blend function on premultiplied colour, straight and rotated (where GL touches only
+// the quad's own pixels, so the corners of its box keep the destination).
+TEST_F(RenderTest, BlendFunctionsFollowGlOnPremultipliedColour) {
+    using F = BlendFactor;
+    using Blend = std::function<double(double s, double sa, double d, double da)>;
+    struct Case {
+        const char* name;
+        BlendFunc func;
+        Blend channel;
+    };
+    const Case cases[] = {
+        {"normal", {F::One, F::OneMinusSrcAlpha}, [](double s, double sa, double d, double) { return s + d * (1 - sa); }},
+        {"straight alpha read as premultiplied", {F::SrcAlpha, F::OneMinusSrcAlpha},
+         [](double s, double sa, double d, double) { return s + d * (1 - sa); }},
+        {"additive", {F::One, F::One}, [](double s, double, double d, double) { return std::min(1.0, s + d); }},
+        {"additive, straight alpha", {F::SrcAlpha, F::One},
+         [](double s, double, double d, double) { return std::min(1.0, s + d); }},
+        {"erase", {F::Zero, F::OneMinusSrcAlpha}, [](double, double sa, double d, double) { return d * (1 - sa); }},
+        {"replace", {F::One, F::Zero}, [](double s, double, double, double) { return s; }},
+        {"multiply", {F::DstColor, F::OneMinusSrcAlpha},
+         [](double s, double sa, double d, double) { return s * d + d * (1 - sa); }},
+        {"screen", {F::One, F::OneMinusSrcColor}, [](double s, double, double d, double) { return s + d * (1 - s); }},
+        {"under", {F::OneMinusDstAlpha, F::One},
+         [](double s, double, double d, double da) { return s * (1 - da) + d; }},
+    };
+    const Colour texel{200, 100, 50, 128};
+    const Colour destination{40, 80, 160, 200};
+    for (const Case& c : cases) {
+        for (float rotation : {0.0f, 20.0f}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", rotation " << rotation);
+            SoftwareRenderer r(64, 64);
+            r.clear(premultiplied(destination));
+            Sprite* sprite = solidSprite(20, 20, texel);
+            sprite->setPosition(32, 32);
+            sprite->setRotation(rotation);
+            sprite->setBlendFunc(c.func);
+            sprite->visit(r, AffineTransform::IDENTITY);
+            const Premul s = Premul::of(texel), d = Premul::of(destination);
+            Premul want{c.channel(s.a, s.a, d.a, d.a), c.channel(s.r, s.a, d.r, d.a), c.channel(s.g, s.a, d.g, d.a),
+                        c.channel(s.b, s.a, d.b, d.a)};
+            EXPECT_GL_PIXEL(r.surface(), 32, 32, want.pack());
+            // The rotated quad's box spans 32 +- 12.8; its corners lie outside the quad.
+            if (rotation != 0) {
+                EXPECT_GL_PIXEL(r.surface(), 19, 19, premultiplied(destination));
+            }
+            EXPECT_GL_PIXEL(r.surface(), 5, 5, premultiplied(destination));
+        }
+    }
+}
+
+TEST_F(RenderTest, WorkThatCannotShowIsSkipped) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> setUp;
+    };
+    const Case cases[] = {
+        {"zero opacity", [](Sprite* s) { s->setOpacity(0); }},
+        {"zero scale", [](Sprite* s) { s->setScale(0); }},
+        {"zero vertical scale", [](Sprite* s) { s->setScaleY(0); }},
+        {"off the right edge", [](Sprite* s) { s->setPosition(80, 32); }},
+        {"below the bottom", [](Sprite* s) { s->setPosition(32, -9); }},
+        {"rotated off the corner", [](Sprite* s) { s->setPosition(-6, -6); s->setRotation(45); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoftwareRenderer r(64, 64);
+        r.clear(kBlack);
+        Sprite* sprite = solidSprite(8, 8, kWhite);
+        sprite->setPosition(32, 32);
+        c.setUp(sprite);
+        sprite->visit(r, AffineTransform::IDENTITY);
+        EXPECT_EQ(r.stats().quadsDrawn, 0u);
+        EXPECT_EQ(r.stats().quadsSkipped, 1u);
+        EXPECT_TRUE(std::all_of(r.surface().pixels.begin(), r.surface().pixels.end(),
+                                [](uint32_t p) { return p == kBlack; }));
+    }
+}
+
+TEST_F(RenderTest, DrawOrderVisibilityAndSceneScale) {
+    Scene* scene = runNewScene();
+    Sprite* back = placed(solidSprite(64, 64, kBlue), 0, 0);
+    scene->addChild(back);
+    Sprite* parent = placed(solidSprite(16, 16, kRed), 8, 8);
+    scene->addChild(parent, 1);
+    Sprite* behind = placed(solidSprite(32, 8, kGreen), 0, 4);  // wider than its parent, behind it
+    parent->addChild(behind, -1);
+    Sprite* front = placed(solidSprite(4, 4, kWhite), 6, 6);
+    parent->addChild(front, 1);
+    Sprite* hidden = placed(solidSprite(8, 8, kWhite), 40, 40);
+    hidden->setVisible(false);
+    hidden->addChild(placed(solidSprite(8, 8, kRed), 0, 0));
+    scene->addChild(hidden);
+
+    SoftwareRenderer r(64, 64);
+    r.renderScene(scene);
+    const Image& out = r.surface();
+    EXPECT_GL_PIXEL(out, 9, 13, premultiplied(kRed));     // parent over the child behind it
+    EXPECT_GL_PIXEL(out, 30, 13, premultiplied(kGreen));  // the part of it that sticks out
+    EXPECT_GL_PIXEL(out, 15, 15, premultiplied(kWhite));  // the child in front
+    EXPECT_GL_PIXEL(out, 44, 44, premultiplied(kBlue));   // hidden with its subtree
+
+    // The scene scales about the window centre: rows 0..63 fold into 16..47.
+    scene->setScaleY(0.5f);
+    r.renderScene(scene);
+    EXPECT_GL_PIXEL(out, 32, 16, premultiplied(kBlue));
+    EXPECT_GL_PIXEL(out, 32, 47, premultiplied(kBlue));
+    EXPECT_GL_PIXEL(out, 32, 15, kBlack);
+    EXPECT_GL_PIXEL(out, 32, 48, kBlack);
+    EXPECT_GL_PIXEL(out, 9, 16 + 9 / 2 + 1, premultiplied(kRed));
+}
+
+// A node that clips its subtree to its own rectangle, the way a scroll view does.
+class ClipBox : public Node {
+public:
+    static ClipBox* create(const Size& size) {
+        auto* node = new ClipBox();
+        node->init();
+        node->setContentSize(size);
+        node->autorelease();
+        return node;
+    }
+    using Node::visit;
+    void visit(Renderer& renderer, const AffineTransform& parentTransform) override {
+        if (!isVisible()) return;
+        renderer.pushClipRectInNode(parentTransform * getNodeToParentTransform(),
+                                    Rect(Vec2::ZERO, getContentSize()));
+        Node::visit(renderer, parentTransform);
+        renderer.popClip();
+    }
+};
+
+TEST_F(RenderTest, ClipRectsClipInTargetSpaceUnderAScaledLayer) {
+    Scene* scene = runNewScene();
+    Layer* layer = Layer::create();
+    layer->setScaleY(0.8f);  // a tall-screen layer
+    scene->addChild(layer);
+    ClipBox* view = ClipBox::create(Size(48, 32));
+    view->setPosition(8, 8);
+    layer->addChild(view);
+    view->addChild(placed(solidSprite(64, 64, kWhite), -8, -8));
+
+    SoftwareRenderer r(64, 64);
+    r.renderScene(scene);
+    // The view spans y 8..40 in the layer: 32 + (8 - 32) * 0.8 = 12.8 to 32 + (40 - 32) * 0.8 = 38.4.
+    const Image& out = r.surface();
+    const uint32_t white = premultiplied(kWhite);
+    for (int y : {13, 25, 37}) {
+        EXPECT_GL_PIXEL(out, 8, y, white);
+        EXPECT_GL_PIXEL(out, 55, y, white);
+        EXPECT_GL_PIXEL(out, 7, y, kBlack);
+        EXPECT_GL_PIXEL(out, 56, y, kBlack);
+    }
+    EXPECT_GL_PIXEL(out, 30, 12, kBlack);
+    EXPECT_GL_PIXEL(out, 30, 38, kBlack);
+
+    // A clip inside a clip keeps only what both allow.
+    ClipBox* inner = ClipBox::create(Size(100, 10));
+    inner->setPosition(-20, 0);
+    view->removeAllChildren();
+    view->addChild(inner);
+    inner->addChild(placed(solidSprite(64, 64, kWhite), 0, -8));
+    r.renderScene(scene);
+    EXPECT_GL_PIXEL(out, 8, 14, white);
+    EXPECT_GL_PIXEL(out, 7, 14, kBlack);
+    EXPECT_GL_PIXEL(out, 8, 21, kBlack);  // above y 8 + 10 in the layer: 32 + (18 - 32) * 0.8 = 20.8
+}
+
+TEST_F(RenderTest, HeadlessFramesRenderOnlyWhenAskedAndScreenshotsRoundTrip) {
+    SoftwareRenderer r(64, 64);
+    director()->setRenderHook([&r](Scene* scene) { r.renderScene(scene); });
+    Scene* scene = runNewScene();
+    scene->addChild(placed(solidSprite(4, 4, {255, 128, 0, 255}), 0, 0));
+    h().step(3);
+    EXPECT_EQ(r.stats().quadsDrawn, 0u);
+    director()->requestRender();
+    h().step();
+    EXPECT_EQ(r.stats().quadsDrawn, 1u);
+    h().step();
+    EXPECT_EQ(r.stats().quadsDrawn, 1u);
+    EXPECT_GL_PIXEL(r.surface(), 0, 0, premultiplied({255, 128, 0, 255}));
+
+    const std::string path = FileUtils::getInstance()->getWritablePath() + "shot.png";
+    ASSERT_TRUE(r.saveScreenshot(path));
+    Image back;
+    ASSERT_TRUE(loadPNG(path, back));
+    EXPECT_EQ(back.pixels, r.surface().pixels);
+
+    h().clearObserved();
+    EXPECT_FALSE(r.saveScreenshot(FileUtils::getInstance()->getWritablePath() + "no/such/folder/shot.png"));
+    EXPECT_FALSE(h().observedTexts("enginelog").empty());
+}
+
+}  // namespace

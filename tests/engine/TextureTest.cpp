@@ -1,0 +1,317 @@
+// PNG decoding and encoding, sprites and their textures, the missing-resource placeholder and
+// the texture cache.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/EngineTestSupport.h"
+
+namespace {
+
+using namespace enginetest;
+namespace fs = std::filesystem;
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// A PNG written by libpng itself from straight RGBA bytes, so decoding is checked against an
+// encoder other than ours.
+std::vector<uint8_t> referencePNG(const std::vector<Rgba>& pixels, int width, int height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
+    out.resize(size);
+    return out;
+}
+
+// Straight RGBA bytes as libpng reads them.
+std::vector<Rgba> readReference(const std::vector<uint8_t>& data) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<Rgba> pixels(static_cast<std::size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    return pixels;
+}
+
+uint8_t premultiplied(uint8_t c, uint8_t a) { return uint8_t(std::lround(c * a / 255.0)); }
+
+const std::vector<Rgba> kColours = {
+    {200, 100, 50, 128}, {255, 255, 255, 0}, {10, 20, 30, 255}, {255, 0, 0, 64},
+    {0, 255, 128, 200},  {17, 99, 240, 127}, {255, 255, 255, 255}, {1, 2, 3, 140},
+};
+
+TEST(Png, DecodesIntoPremultipliedPixels) {
+    std::vector<uint8_t> png = referencePNG(kColours, 4, 2);
+    Image image;
+    std::string error;
+    ASSERT_TRUE(decodePNG(png, image, &error)) << error;
+    ASSERT_EQ(image.width, 4);
+    ASSERT_EQ(image.height, 2);
+    for (std::size_t i = 0; i < kColours.size(); ++i) {
+        const Rgba& c = kColours[i];
+        uint32_t p = image.at(int(i % 4), int(i / 4));
+        SCOPED_TRACE(i);
+        EXPECT_EQ(alphaOf(p), c.a);
+        EXPECT_EQ(redOf(p), premultiplied(c.r, c.a));
+        EXPECT_EQ(greenOf(p), premultiplied(c.g, c.a));
+        EXPECT_EQ(blueOf(p), premultiplied(c.b, c.a));
+    }
+    // The first row is the top of the picture.
+    EXPECT_EQ(image.at(2, 0), packARGB(255, 10, 20, 30));
+}
+
+TEST(Png, EncodesStraightAlphaAndRoundTripsWithinOneStep) {
+    Image image;
+    image.width = 4;
+    image.height = 2;
+    for (const Rgba& c : kColours)
+        image.pixels.push_back(
+            packARGB(c.a, premultiplied(c.r, c.a), premultiplied(c.g, c.a), premultiplied(c.b, c.a)));
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(encodePNG(image, png));
+
+    std::vector<Rgba> straight = readReference(png);
+    ASSERT_EQ(straight.size(), kColours.size());
+    Image back;
+    ASSERT_TRUE(decodePNG(png, back));
+    for (std::size_t i = 0; i < kColours.size(); ++i) {
+        const Rgba& c = kColours[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(straight[i].a, c.a);
+        uint32_t was = image.pixels[i], now = back.pixels[i];
+        EXPECT_EQ(alphaOf(now), alphaOf(was));
+        EXPECT_NEAR(redOf(now), redOf(was), 1);
+        EXPECT_NEAR(greenOf(now), greenOf(was), 1);
+        EXPECT_NEAR(blueOf(now), blueOf(was), 1);
+        if (c.a < 128) continue;  // below half alpha a premultiplied byte holds less than 8 bits of colour
+        EXPECT_NEAR(straight[i].r, c.r, 1);
+        EXPECT_NEAR(straight[i].g, c.g, 1);
+        EXPECT_NEAR(straight[i].b, c.b, 1);
+    }
+}
+
+TEST(Png, BadDataFailsCleanly) {
+    Image image;
+    std::string error;
+    EXPECT_FALSE(decodePNG({}, image, &error));
+    EXPECT_FALSE(error.empty());
+    std::vector<uint8_t> garbage(100, 0x42);
+    EXPECT_FALSE(decodePNG(garbage, image, &error));
+    // A real signature followed by a cut-off file.
+    std::vector<uint8_t> cut = referencePNG(kColours, 4, 2);
+    cut.resize(cut.size() / 2);
+    EXPECT_FALSE(decodePNG(cut, image, &error));
+    EXPECT_TRUE(image.empty());
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(encodePNG(Image{}, out));
+    Image inconsistent;
+    inconsistent.width = 3;
+    inconsistent.height = 3;
+    inconsistent.pixels.resize(2);
+    EXPECT_FALSE(encodePNG(inconsistent, out));
+}
+
+// --- sprites and the cache ---------------------------------------------------------------------
+
+class Textures : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        root = h().writablePath() + "res/";
+        fs::create_directories(root);
+        FileUtils::getInstance()->setResourceRoot(root);
+        writeFixture(root + "red.png", 4, 2, 255, 0, 0);
+        writeFixture(root + "blue.png", 8, 6, 0, 0, 255);
+    }
+    static TextureCache* cache() { return Director::getInstance()->getTextureCache(); }
+
+    std::string root;
+};
+
+class TexturesLenient : public Textures {
+protected:
+    [[nodiscard]] harness::Options harnessOptions() const override {
+        harness::Options o;
+        o.strictResources = false;
+        return o;
+    }
+};
+
+TEST_F(Textures, SpriteFromAResourceName) {
+    Sprite* sprite = Sprite::create("red.png");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_FALSE(sprite->getTexture()->isPlaceholder());
+    EXPECT_EQ(sprite->getContentSize(), Size(4, 2));
+    EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 4, 2));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(sprite->getResourceName(), "red.png");
+    EXPECT_EQ(sprite->getTexture()->getPath(), root + "red.png");
+    EXPECT_EQ(sprite->getTexture()->getImage().at(3, 1), packARGB(255, 255, 0, 0));
+}
+
+TEST_F(Textures, SpriteFromAnAbsolutePathSharesTheCachedTexture) {
+    uint64_t loads = cache()->getLoadCount();
+    Sprite* byName = Sprite::create("red.png");
+    Sprite* byPath = Sprite::create(root + "red.png");
+    EXPECT_EQ(byPath->getTexture(), byName->getTexture());
+    EXPECT_EQ(byPath->getContentSize(), Size(4, 2));
+    EXPECT_EQ(cache()->size(), 1u);
+    EXPECT_EQ(cache()->getLoadCount(), loads + 1);
+
+    // A file outside the resource folder, by absolute path only.
+    std::string outside = h().writablePath() + "photo.png";
+    writeFixture(outside, 3, 3);
+    Sprite* photo = Sprite::create(outside);
+    EXPECT_EQ(photo->getContentSize(), Size(3, 3));
+    EXPECT_FALSE(photo->getTexture()->isPlaceholder());
+}
+
+TEST_F(Textures, SpriteFromATexture) {
+    Texture2D* texture = Texture2D::createWithImage(solidImage(10, 5, 0, 255, 0));
+    Sprite* whole = Sprite::createWithTexture(texture);
+    EXPECT_EQ(whole->getTexture(), texture);
+    EXPECT_EQ(whole->getContentSize(), Size(10, 5));
+    EXPECT_EQ(whole->getResourceName(), "");
+    Sprite* part = Sprite::createWithTexture(texture, Rect(2, 1, 3, 4));
+    EXPECT_EQ(part->getTextureRect(), Rect(2, 1, 3, 4));
+    EXPECT_EQ(part->getContentSize(), Size(3, 4));
+    // The pool's reference and one for each sprite.
+    EXPECT_EQ(texture->getReferenceCount(), 3u);
+    EXPECT_EQ(Texture2D::createWithImage(Image{}), nullptr);
+}
+
+TEST_F(Textures, EmptySpriteDrawsNothing) {
+    Sprite* sprite = Sprite::create();
+    EXPECT_EQ(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    RecordingRenderer renderer;
+    sprite->visit(renderer, AffineTransform::IDENTITY);
+    EXPECT_TRUE(renderer.quads.empty());
+    EXPECT_TRUE(h().missingResources().empty());
+    // An empty sprite takes a texture later.
+    sprite->setTexture("blue.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 6));
+}
+
+TEST_F(Textures, SetTextureByNameResetsRectAndContentSize) {
+    Sprite* sprite = Sprite::create("red.png");
+    sprite->setTextureRect(Rect(0, 0, 1, 1));
+    sprite->setPosition(100, 100);
+    sprite->setTexture("blue.png");
+    EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 8, 6));
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 6));
+    EXPECT_EQ(sprite->getResourceName(), "blue.png");
+    // The anchor stays the pivot: the box grows about the position.
+    expectNear(sprite->getBoundingBox(), Rect(96, 97, 8, 6));
+
+    RecordingRenderer renderer;
+    sprite->visit(renderer, AffineTransform::IDENTITY);
+    ASSERT_EQ(renderer.quads.size(), 1u);
+    EXPECT_EQ(renderer.quads[0].texture, sprite->getTexture());
+    EXPECT_EQ(renderer.quads[0].rect, Rect(0, 0, 8, 6));
+}
+
+TEST_F(TexturesLenient, MissingNameGivesAPlaceholderReportedOnce) {
+    Sprite* sprite = Sprite::create("nope.png");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_TRUE(sprite->getTexture()->isPlaceholder());
+    EXPECT_GT(sprite->getContentSize().width, 0);
+    EXPECT_EQ(sprite->getResourceName(), "nope.png");
+    Sprite::create("nope.png");
+    Sprite::create("red.png")->setTexture("nope.png");
+    EXPECT_EQ(h().missingResources(), (std::vector<std::string>{"nope.png"}));
+    EXPECT_TRUE(h().saw("enginelog", "missing resource \"nope.png\""));
+
+    // A placeholder is drawn, so the gap shows on screen.
+    RecordingRenderer renderer;
+    sprite->visit(renderer, AffineTransform::IDENTITY);
+    EXPECT_EQ(renderer.quads.size(), 1u);
+
+    // Another missing name is its own report.
+    Sprite::create("other missing.png");
+    EXPECT_EQ(h().missingResources(), (std::vector<std::string>{"nope.png", "other missing.png"}));
+}
+
+TEST_F(TexturesLenient, UnreadableFileIsAPlaceholderToo) {
+    std::ofstream(root + "broken.png", std::ios::binary) << "not a png at all";
+    Sprite* sprite = Sprite::create("broken.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->getTexture()->isPlaceholder());
+    EXPECT_EQ(h().missingResources(), (std::vector<std::string>{"broken.png"}));
+    EXPECT_EQ(cache()->size(), 0u);
+}
+
+void createUnpackagedSprite() {
+    harness::Harness strict;
+    Sprite::create("surely not packaged.png");
+}
+
+TEST(StrictResources, MissingResourceFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(createUnpackagedSprite(), "missing resource \"surely not packaged.png\"");
+}
+
+TEST_F(Textures, CachePurgeKeepsTexturesInUseAndReloadsByName) {
+    uint64_t loads = cache()->getLoadCount();
+    Sprite* sprite = Sprite::create("red.png");
+    Texture2D* first = sprite->getTexture();
+    EXPECT_EQ(cache()->addImage("red.png"), first);
+    EXPECT_EQ(cache()->getLoadCount(), loads + 1);
+
+    cache()->removeAllTextures();
+    EXPECT_EQ(cache()->size(), 0u);
+    EXPECT_EQ(cache()->getTextureForKey(root + "red.png"), nullptr);
+    // Still alive and whole for the sprite that uses it.
+    EXPECT_EQ(sprite->getTexture(), first);
+    EXPECT_EQ(first->getPixelsWide(), 4);
+    EXPECT_EQ(first->getImage().at(0, 0), packARGB(255, 255, 0, 0));
+
+    // The file changed on disk: the next load by name reads it again.
+    writeFixture(root + "red.png", 5, 5, 0, 255, 0);
+    Sprite* again = Sprite::create("red.png");
+    EXPECT_EQ(cache()->getLoadCount(), loads + 2);
+    EXPECT_NE(again->getTexture(), first);
+    EXPECT_EQ(again->getContentSize(), Size(5, 5));
+    EXPECT_EQ(again->getTexture()->getImage().at(0, 0), packARGB(255, 0, 255, 0));
+    EXPECT_EQ(sprite->getContentSize(), Size(4, 2));
+
+    // Dropping one key reloads only that one.
+    cache()->addImage("blue.png");
+    cache()->removeTextureForKey(root + "red.png");
+    cache()->addImage("blue.png");
+    cache()->addImage("red.png");
+    EXPECT_EQ(cache()->getLoadCount(), loads + 4);
+}
+
+TEST_F(Textures, TextureUnusedAfterAPurgeIsFreed) {
+    Texture2D* texture = cache()->addImage("red.png");
+    AutoreleasePool::drain();
+    EXPECT_EQ(texture->getReferenceCount(), 1u);  // the cache's
+    texture->retain();
+    cache()->removeAllTextures();
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    texture->release();
+}
+
+}  // namespace
