@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "app/Desktop.h"
@@ -67,7 +68,10 @@ bool Host::prepare() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const char* resources = std::getenv("FONDELIX_RESOURCE_DIR");
     files->setResourceRoot(resources && *resources ? resources : FONDELIX_RESOURCE_DIR);
-    const std::string data = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+    // Absolute, so the paths the game hands to the host methods mean the same in any folder.
+    std::string data = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    if (const std::filesystem::path absolute = std::filesystem::absolute(data, ec); !ec) data = absolute.string();
     if (!files->setWritablePath(data)) {
         say("cannot use \"%s\" as the writable folder", data);
         return false;
@@ -249,7 +253,11 @@ void Host::runWindow() {
 
         const double spent = double(SDL_GetPerformanceCounter() - last) / freq;
         // Vsync is not everywhere (offscreen drivers, some compositors): pace to 60 frames.
-        if (spent < kFrame) SDL_Delay(Uint32((kFrame - spent) * 1000.0));
+        // A minimised game draws nothing; it only waits for the window to come back.
+        if (inBackground_)
+            SDL_WaitEventTimeout(nullptr, 100);
+        else if (spent < kFrame)
+            SDL_Delay(Uint32((kFrame - spent) * 1000.0));
         const Uint64 now = SDL_GetPerformanceCounter();
         dt = std::min(kLongestFrame, double(now - last) / freq);
         last = now;

@@ -13,6 +13,7 @@
 #include "engine/events/EventListener.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/particles/ParticleSystemQuad.h"
+#include "engine/nodes/Create.h"
 #include "platform/OpenURL.h"
 #include "shell/GameGlobals.h"
 #include "shell/LoadingScreen.h"
@@ -47,27 +48,9 @@ float StripXFor(int truck) { return LevelScreen::kTruckSpacing - LevelScreen::kT
 
 }  // namespace
 
-Scene* LevelScreen::createScene() {
-    Scene* scene = Scene::create();
-    LevelScreen* layer = create();
-    if (!scene || !layer) {
-        log("LevelScreen: could not build the scene");
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
-}
+Scene* LevelScreen::createScene() { return sceneWithLayer(create(), "LevelScreen"); }
 
-LevelScreen* LevelScreen::create() {
-    auto* layer = new (std::nothrow) LevelScreen();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+LevelScreen* LevelScreen::create() { return initAndAutorelease(new (std::nothrow) LevelScreen()); }
 
 bool LevelScreen::init() {
     if (!Layer::init()) return false;

@@ -17,6 +17,7 @@
 #include "engine/render/ProgressActions.h"
 #include "engine/render/ProgressTimer.h"
 #include "engine/storage/UserDefault.h"
+#include "engine/nodes/Create.h"
 #include "shell/AdNetwork.h"
 #include "shell/GameGlobals.h"
 #include "shell/LevelScreen.h"
@@ -73,27 +74,9 @@ bool InterstitialDue(bool comeFromLevel, int64_t displayTime, int64_t lastClosed
     return comeFromLevel && displayTime - lastClosed > static_cast<int64_t>(gap);
 }
 
-Scene* LoadingScreen::createScene() {
-    Scene* scene = Scene::create();
-    LoadingScreen* layer = create();
-    if (!scene || !layer) {
-        log("LoadingScreen: could not build the scene");
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
-}
+Scene* LoadingScreen::createScene() { return sceneWithLayer(create(), "LoadingScreen"); }
 
-LoadingScreen* LoadingScreen::create() {
-    auto* layer = new (std::nothrow) LoadingScreen();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+LoadingScreen* LoadingScreen::create() { return initAndAutorelease(new (std::nothrow) LoadingScreen()); }
 
 bool LoadingScreen::init() {
     if (!Layer::init()) return false;
@@ -207,12 +190,19 @@ void LoadingScreen::swapConeFill() {
 
 bool LoadingScreen::adDue() const { return InterstitialDue(isComeFromLevel, AdDisplayTime, AdCounter, SECOND_AFTER_AD); }
 
+namespace {
+LevelSceneFactory FactoryFor(int level) {
+    if (level < 1 || level > static_cast<int>(kLevelScenes.size())) return nullptr;
+    return kLevelScenes[static_cast<std::size_t>(level - 1)];
+}
+}  // namespace
+
+bool LoadingScreen::HasLevel(int number) { return FactoryFor(number) != nullptr; }
+
 void LoadingScreen::Replace() {
     isComeFromLevel = true;
     const int level = WhichLevel;
-    LevelSceneFactory factory =
-        level >= 1 && level <= static_cast<int>(kLevelScenes.size()) ? kLevelScenes[static_cast<std::size_t>(level - 1)]
-                                                                     : nullptr;
+    LevelSceneFactory factory = FactoryFor(level);
     if (!factory) {
         log("LoadingScreen: no level %d to enter; staying", level);
         return;

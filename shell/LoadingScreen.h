@@ -29,6 +29,8 @@ public:
 
     // Enters level `WhichLevel`. A number with no level behind it leaves the loading screen up.
     static void Replace();
+    // Whether level `number` can be entered (it is in the game).
+    [[nodiscard]] static bool HasLevel(int number);
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);

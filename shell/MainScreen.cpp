@@ -17,6 +17,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/textures/Texture2D.h"
+#include "engine/nodes/Create.h"
 #include "platform/OpenURL.h"
 #include "shell/GameGlobals.h"
 #include "shell/LoadingScreen.h"
@@ -53,27 +54,9 @@ ActionInterval* ScaleXY(float duration, float x, float y) {
 
 }  // namespace
 
-Scene* MainScreen::createScene() {
-    Scene* scene = Scene::create();
-    MainScreen* layer = create();
-    if (!scene || !layer) {
-        log("MainScreen: could not build the scene");
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
-}
+Scene* MainScreen::createScene() { return sceneWithLayer(create(), "MainScreen"); }
 
-MainScreen* MainScreen::create() {
-    auto* layer = new (std::nothrow) MainScreen();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+MainScreen* MainScreen::create() { return initAndAutorelease(new (std::nothrow) MainScreen()); }
 
 bool MainScreen::init() {
     if (!Layer::init()) return false;

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/Create.h"
 #include "shell/AdNetwork.h"
 #include "shell/GameGlobals.h"
 #include "shell/MainScreen.h"
@@ -19,27 +20,9 @@ constexpr float kFirstImageStretch = 1.25f;
 constexpr float kSecondImageStretch = 0.75f;
 }  // namespace
 
-Scene* SplashScreen::createScene() {
-    Scene* scene = Scene::create();
-    SplashScreen* layer = create();
-    if (!scene || !layer) {
-        log("SplashScreen: could not build the scene");
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
-}
+Scene* SplashScreen::createScene() { return sceneWithLayer(create(), "SplashScreen"); }
 
-SplashScreen* SplashScreen::create() {
-    auto* layer = new (std::nothrow) SplashScreen();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+SplashScreen* SplashScreen::create() { return initAndAutorelease(new (std::nothrow) SplashScreen()); }
 
 bool SplashScreen::init() {
     if (!Layer::init()) return false;

@@ -270,18 +270,82 @@ inline uint32_t scalePixel(uint32_t p, uint32_t s) {
     return rb | ag;
 }
 
-// Resamples a quad under any affine map into a box-sized image: bilinear, clamped at the rect's
-// edges as GL clamps, transparent outside the quad. `m` maps target pixels to the rect image,
-// whose quad spans [u0, u1) x [v0, v1); `cover` (optional) is set to 255 inside.
-void sampleAffine(const uint32_t* pixels, int stride, int width, int height, const Affine& m, double u0, double u1,
-                  double v0, double v1, const SoftwareRenderer::Box& box, uint8_t opacity, uint32_t* out,
-                  uint8_t* cover) {
+#if defined(__SSE2__)
+inline __m128i widen(uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128()); }
+inline uint32_t narrow(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+// x / 255 rounded, for products of two bytes in 16-bit lanes.
+inline __m128i div255(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+// Each channel times the same channel of `by` / 255 (tint and opacity in one).
+inline uint32_t modulatePixel(uint32_t p, uint32_t by) { return narrow(div255(_mm_mullo_epi16(widen(p), widen(by)))); }
+// d * (1 - source alpha)
+inline __m128i underAlpha(uint32_t d, uint32_t s) {
+    return div255(_mm_mullo_epi16(widen(d), _mm_set1_epi16(short(255 - alphaOf(s)))));
+}
+inline uint32_t overPixel(uint32_t s, uint32_t d) { return narrow(_mm_add_epi16(widen(s), underAlpha(d, s))); }
+inline uint32_t erasePixel(uint32_t s, uint32_t d) { return narrow(underAlpha(d, s)); }
+inline uint32_t addSaturated(uint32_t a, uint32_t b) {
+    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)))));
+}
+#else
+inline uint32_t modulatePixel(uint32_t p, uint32_t by) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t t = ((p >> shift) & 0xff) * ((by >> shift) & 0xff) + 128;
+        out |= (((t + (t >> 8)) >> 8) & 0xff) << shift;
+    }
+    return out;
+}
+inline uint32_t overPixel(uint32_t s, uint32_t d) { return s + scalePixel(d, 255 - alphaOf(s)); }
+inline uint32_t erasePixel(uint32_t s, uint32_t d) { return scalePixel(d, 255 - alphaOf(s)); }
+inline uint32_t addSaturated(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t t = ((a >> shift) & 0xff) + ((b >> shift) & 0xff);
+        out |= std::min(t, 255u) << shift;
+    }
+    return out;
+}
+#endif
+
+// Where a resampled pixel goes: blended straight into the target for the common operators,
+// or kept in a scratch image for the stencil and GL-formula paths.
+enum class Sink { Over, Add, Erase, Scratch };
+
+std::optional<Sink> directSink(pixman_op_t op) {
+    switch (op) {
+        case PIXMAN_OP_OVER: return Sink::Over;
+        case PIXMAN_OP_ADD: return Sink::Add;
+        case PIXMAN_OP_OUT_REVERSE: return Sink::Erase;
+        default: return std::nullopt;
+    }
+}
+
+struct Resample {
+    const uint32_t* pixels;  // the rect image
+    int stride, width, height;
+    Affine m;                // target pixels -> rect image
+    double u0, u1, v0, v1;   // the quad in rect-image pixels
+    bool wholeBox;           // an upright quad is its box, by GL's fill rule
+    uint32_t modulate;       // tint and opacity, 0xffffffff for none
+};
+
+// Resamples a quad under any affine map: bilinear, clamped at the rect's edges as GL clamps,
+// only at the pixels whose centres the quad covers. `out` is the target (rows of `outStride`)
+// at the box's corner; with Sink::Scratch the box is cleared first and `cover` (optional)
+// gets 255 where the quad is.
+template <Sink sink>
+void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t* out, int outStride, uint8_t* cover) {
     const int bw = box.width();
+    const int width = r.width, height = r.height, stride = r.stride;
+    const uint32_t* pixels = r.pixels;
     for (int j = 0; j < box.height(); ++j) {
-        uint32_t* row = out + static_cast<std::size_t>(j) * bw;
-        std::fill(row, row + bw, 0u);
+        uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
+        if constexpr (sink == Sink::Scratch) std::fill(dst, dst + bw, 0u);
         const double yc = box.y0 + j + 0.5, xc = box.x0 + 0.5;
-        const double u = m.a * xc + m.c * yc + m.tx, v = m.b * xc + m.d * yc + m.ty;
+        const double u = r.m.a * xc + r.m.c * yc + r.m.tx, v = r.m.b * xc + r.m.d * yc + r.m.ty;
         // Columns whose centre maps inside the quad: lo <= i < hi for both coordinates.
         double lo = 0, hi = bw;
         auto limit = [&](double start, double step, double min, double max) {
@@ -294,15 +358,30 @@ void sampleAffine(const uint32_t* pixels, int stride, int width, int height, con
             lo = std::max(lo, a);
             hi = std::min(hi, b);
         };
-        limit(u, m.a, u0, u1);
-        limit(v, m.b, v0, v1);
+        if (!r.wholeBox) {
+            limit(u, r.m.a, r.u0, r.u1);
+            limit(v, r.m.b, r.v0, r.v1);
+        }
         const int i0 = int(std::max(0.0, std::ceil(lo - 1e-9))), i1 = int(std::min(double(bw), std::ceil(hi - 1e-9)));
         if (i1 <= i0) continue;
         if (cover) std::fill(cover + static_cast<std::size_t>(j) * bw + i0, cover + static_cast<std::size_t>(j) * bw + i1, 255);
         // 16.16 fixed point, texel centres at whole numbers.
-        int64_t su = std::llround((u + m.a * i0 - 0.5) * 65536.0), sv = std::llround((v + m.b * i0 - 0.5) * 65536.0);
-        const int64_t du = std::llround(m.a * 65536.0), dv = std::llround(m.b * 65536.0);
-        uint32_t* dst = row;
+        auto fixed = [](double x) { return int64_t(std::floor(x * 65536.0 + 0.5)); };
+        int64_t su = fixed(u + r.m.a * i0 - 0.5), sv = fixed(v + r.m.b * i0 - 0.5);
+        const int64_t du = fixed(r.m.a), dv = fixed(r.m.b);
+
+        auto put = [&](int i, uint32_t p) {
+            if (r.modulate != 0xffffffffu) p = modulatePixel(p, r.modulate);
+            if constexpr (sink == Sink::Scratch) {
+                dst[i] = p;
+            } else if constexpr (sink == Sink::Over) {
+                dst[i] = overPixel(p, dst[i]);
+            } else if constexpr (sink == Sink::Add) {
+                dst[i] = addSaturated(dst[i], p);
+            } else {
+                dst[i] = erasePixel(p, dst[i]);
+            }
+        };
         auto inside = [&](int64_t fu, int64_t fv) {
             return (fu >> 16) >= 0 && (fu >> 16) < width - 1 && (fv >> 16) >= 0 && (fv >> 16) < height - 1;
         };
@@ -311,7 +390,7 @@ void sampleAffine(const uint32_t* pixels, int stride, int width, int height, con
             const int xa = std::clamp(x, 0, width - 1), xb = std::clamp(x + 1, 0, width - 1);
             const uint32_t* ra = pixels + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * stride;
             const uint32_t* rb = pixels + static_cast<std::size_t>(std::clamp(y + 1, 0, height - 1)) * stride;
-            dst[i] = bilinear(ra[xa], ra[xb], rb[xa], rb[xb], uint32_t(fu >> 8) & 0xff, uint32_t(fv >> 8) & 0xff);
+            put(i, bilinear(ra[xa], ra[xb], rb[xa], rb[xb], uint32_t(fu >> 8) & 0xff, uint32_t(fv >> 8) & 0xff));
         };
         // Samples near the rect's edges clamp; along a row they sit at the two ends of the
         // span, and the middle needs no clamping.
@@ -331,10 +410,8 @@ void sampleAffine(const uint32_t* pixels, int stride, int width, int height, con
         for (int i = a; i < b; ++i, su += du, sv += dv) {
             const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
             const uint32_t* rb = ra + stride;
-            dst[i] = bilinear(ra[0], ra[1], rb[0], rb[1], uint32_t(su >> 8) & 0xff, uint32_t(sv >> 8) & 0xff);
+            put(i, bilinear(ra[0], ra[1], rb[0], rb[1], uint32_t(su >> 8) & 0xff, uint32_t(sv >> 8) & 0xff));
         }
-        if (opacity < 255)
-            for (int i = i0; i < i1; ++i) dst[i] = scalePixel(dst[i], opacity);
     }
 }
 
@@ -626,8 +703,6 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
     const int sy1 = std::clamp(int(std::ceil(quad.rect.getMaxY())), 0, image.height);
     if (sx1 <= sx0 || sy1 <= sy0) return;
     const bool tinted = !(quad.color == Color3B::WHITE);
-    const uint32_t* pixels = (tinted ? tintedPixels(texture, state, quad.color) : image.pixels.data()) +
-                             static_cast<std::size_t>(sy0) * image.width + sx0;
 
     // Rows of the target to pixels of the rect image: rows -> target space -> quad space ->
     // texture, with flips mirroring the texture inside the quad.
@@ -650,6 +725,8 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
     if (pixelExact || upright) {
         // pixman's own paths: a plain copy for whole-pixel placements, its scaled bilinear
         // loops for the rest.
+        const uint32_t* pixels = (tinted ? tintedPixels(texture, state, quad.color) : image.pixels.data()) +
+                                 static_cast<std::size_t>(sy0) * image.width + sx0;
         PixmanImage src(pixman_image_create_bits_no_clear(state.opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
                                                           sx1 - sx0, sy1 - sy0, const_cast<uint32_t*>(pixels),
                                                           image.width * 4));
@@ -680,13 +757,34 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
         needCoverage = false;  // the box is the quad
     } else {
         // Rotated, skewed or mirrored: our own resampling, several times faster than pixman's
-        // generic affine path.
+        // generic affine path. Tint and opacity apply per sample, so no tinted copy is made.
+        const uint32_t* plain = image.pixels.data() + static_cast<std::size_t>(sy0) * image.width + sx0;
+        const uint32_t modulate =
+            (quad.opacity == 255 && !tinted)
+                ? 0xffffffffu
+                : packARGB(quad.opacity, uint8_t((quad.color.r * quad.opacity + 127) / 255),
+                           uint8_t((quad.color.g * quad.opacity + 127) / 255),
+                           uint8_t((quad.color.b * quad.opacity + 127) / 255));
+        const Resample resample{plain,
+                                image.width,
+                                sx1 - sx0,
+                                sy1 - sy0,
+                                m,
+                                quad.rect.getMinX() - sx0,
+                                quad.rect.getMaxX() - sx0,
+                                quad.rect.getMinY() - sy0,
+                                quad.rect.getMaxY() - sy0,
+                                axisAligned,
+                                modulate};
+        const auto sink = op && bounded && !stencil ? directSink(*op) : std::nullopt;
+        uint32_t* at = &target_->pixels[static_cast<std::size_t>(box.y0) * target_->width + box.x0];
+        if (sink == Sink::Over) return sampleAffine<Sink::Over>(resample, box, at, target_->width, nullptr);
+        if (sink == Sink::Add) return sampleAffine<Sink::Add>(resample, box, at, target_->width, nullptr);
+        if (sink == Sink::Erase) return sampleAffine<Sink::Erase>(resample, box, at, target_->width, nullptr);
         scratch_.resize(count);
         if (needCoverage) coverage_.assign(count, 0);
-        const double qu0 = quad.rect.getMinX() - sx0, qu1 = quad.rect.getMaxX() - sx0;
-        const double qv0 = quad.rect.getMinY() - sy0, qv1 = quad.rect.getMaxY() - sy0;
-        sampleAffine(pixels, image.width, sx1 - sx0, sy1 - sy0, m, qu0, qu1, qv0, qv1, box, quad.opacity,
-                     scratch_.data(), needCoverage ? coverage_.data() : nullptr);
+        sampleAffine<Sink::Scratch>(resample, box, scratch_.data(), box.width(),
+                                    needCoverage ? coverage_.data() : nullptr);
     }
 
     if (op && bounded) {

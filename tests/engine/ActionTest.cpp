@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -11,11 +13,8 @@
 namespace {
 
 using namespace engine;
-using enginetest::entries;
 using enginetest::expectNear;
 using enginetest::Probe;
-
-constexpr float kFrame = harness::Harness::kFrame;
 
 // Everything an action can change on a node, compared exactly.
 struct State {

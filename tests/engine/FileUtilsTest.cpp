@@ -1,6 +1,7 @@
 // Resource lookup by name, the writable path and whole-or-nothing file writes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -117,7 +118,7 @@ TEST_F(Files, WritesOutsideTheWritablePathAreNotReported) {
     EXPECT_EQ(h().observedTexts("file"), (std::vector<std::string>{"res/asset.txt"}));
     h().clearObserved();
     fs::path elsewhere = fs::path(h().writablePath()).parent_path().parent_path() /
-                         ("fondelix-elsewhere-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                         ("fondelix-elsewhere-" + std::to_string(::getpid()));
     fs::create_directories(elsewhere);
     ASSERT_TRUE(files()->writeStringToFile("y", (elsewhere / "out.txt").string()));
     EXPECT_TRUE(h().observedTexts("file").empty());

@@ -109,24 +109,31 @@ TEST_F(RenderTest, RotatedAndScaledSpritesCoverExactlyTheirQuad) {
 }
 
 // Whole- and half-pixel translations (an odd-sized sprite centred on a whole position) are
-// copied texel for texel, without a blur, starting at the pixel GL's fill rule picks.
+// copied texel for texel, without a blur, starting at the pixel GL's fill rule picks; mirrored
+// sprites too.
 TEST_F(RenderTest, PixelAlignedSpritesAreCopiedUnfiltered) {
     auto texel = [](int x, int y) { return packARGB(255, uint8_t(40 * x), uint8_t(40 * y), uint8_t(x * 5 + y)); };
     Texture2D* texture = Texture2D::createWithImage(patternImage(5, 5, texel));
-    for (Vec2 anchorAt : {Vec2(10, 10), Vec2(10.5f, 10.5f)}) {
-        SCOPED_TRACE(toString(anchorAt));
-        SoftwareRenderer r(64, 64);
-        r.clear(kBlack);
-        Sprite* sprite = Sprite::createWithTexture(texture);  // anchored at its centre
-        sprite->setPosition(anchorAt);
-        sprite->visit(r, AffineTransform::IDENTITY);
-        // Left edge at 7.5 or 8: the first covered pixel is 7 or 8 (centre on or right of the edge).
-        const int left = anchorAt.x == 10 ? 7 : 8;
-        for (int j = 0; j < 5; ++j)
-            for (int i = 0; i < 5; ++i)
-                EXPECT_EQ(glPixel(r.surface(), left + i, left + j), texel(i, 4 - j)) << i << "," << j;
-        EXPECT_EQ(glPixel(r.surface(), left - 1, left), kBlack);
-        EXPECT_EQ(glPixel(r.surface(), left + 5, left), kBlack);
+    for (bool flipped : {false, true}) {
+        for (Vec2 anchorAt : {Vec2(10, 10), Vec2(10.5f, 10.5f)}) {
+            SCOPED_TRACE(::testing::Message() << toString(anchorAt) << (flipped ? " flipped" : ""));
+            SoftwareRenderer r(64, 64);
+            r.clear(kBlack);
+            Sprite* sprite = Sprite::createWithTexture(texture);  // anchored at its centre
+            sprite->setPosition(anchorAt);
+            sprite->setFlippedX(flipped);
+            sprite->visit(r, AffineTransform::IDENTITY);
+            // Left edge at 7.5 or 8: the first covered pixel is 7 or 8 (centre on or right of the edge).
+            const int left = anchorAt.x == 10 ? 7 : 8;
+            for (int j = 0; j < 5; ++j)
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_EQ(glPixel(r.surface(), left + i, left + j), texel(flipped ? 4 - i : i, 4 - j))
+                        << i << "," << j;
+            EXPECT_EQ(glPixel(r.surface(), left - 1, left), kBlack);
+            EXPECT_EQ(glPixel(r.surface(), left + 5, left), kBlack);
+            EXPECT_EQ(glPixel(r.surface(), left, left - 1), kBlack);
+            EXPECT_EQ(glPixel(r.surface(), left, left + 5), kBlack);
+        }
     }
 }
 

@@ -232,10 +232,11 @@ TEST_F(LevelSelect, TappingTheTruckOnScreenEntersItsLevelOnce) {
     EXPECT_FALSE(isComeFromLevel);
     EXPECT_EQ(WhichLevel, 2);
 
-    // Level 2 is not in the game yet: the loading screen stays up instead of failing.
+    // Into the level: it is marked as left for, and a level not in the game yet keeps the
+    // loading screen up instead of failing.
     h.run(2.5f);
-    EXPECT_NE(running<LoadingScreen>(h), nullptr);
     EXPECT_TRUE(isComeFromLevel);
+    EXPECT_EQ(running<LoadingScreen>(h) != nullptr, !LoadingScreen::HasLevel(2));
 }
 
 TEST_F(LevelSelect, ATapBesideTheCabinEntersNothing) {

@@ -194,7 +194,10 @@ TEST_F(LoadingFixture, DueButNotLoadedShowsNothingAndGoesOn) {
 }
 
 TEST_F(LoadingFixture, IntoALevelThatIsNotThereTheScreenStaysAndKeepsAnimating) {
-    WhichLevel = 3;
+    int missing = 1;
+    while (missing <= 8 && LoadingScreen::HasLevel(missing)) ++missing;
+    if (missing > 8) GTEST_SKIP() << "every level is in the game";
+    WhichLevel = missing;
     ASSERT_NE(openLoading(h, false, false), nullptr);
     Sprite* frame = h.findSprite("Loadin_Load_1.png");
     ASSERT_NE(frame, nullptr) << "on the way into a level no interstitial can be due";
@@ -202,7 +205,7 @@ TEST_F(LoadingFixture, IntoALevelThatIsNotThereTheScreenStaysAndKeepsAnimating) 
     EXPECT_TRUE(isComeFromLevel) << "entering a level marks the way back";
     EXPECT_FALSE(isLoading);
     EXPECT_NE(running<LoadingScreen>(h), nullptr);
-    EXPECT_TRUE(h.saw("enginelog", "LoadingScreen: no level 3 to enter; staying"));
+    EXPECT_TRUE(h.saw("enginelog", "LoadingScreen: no level " + std::to_string(missing) + " to enter; staying"));
     h.run(5);
     EXPECT_NE(running<LoadingScreen>(h), nullptr);
     EXPECT_GT(frame->getNumberOfRunningActions(), 0u);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/DecorationCanvas.h"
 #include "common/HintHand.h"
+#include "common/LevelEnd.h"
 #include "common/LevelFrame.h"
 #include "common/PagedDecorationPanel.h"
 #include "common/PraiseVoice.h"
@@ -395,6 +397,41 @@ TEST_F(Devices, APhaseThatCannotBeBuiltLeavesTheRunningSceneAndTheCounter) {
     EXPECT_EQ(CandyViewNum, 2);
     h->step(2);
     EXPECT_EQ(h->scene(), running);
+}
+
+// --- a level without its overlay ---------------------------------------------------------------
+
+TEST_F(Devices, LevelEndWithoutAnOverlayStillCelebrates) {
+    ParticleSystemQuad* confetti = StepFeedback::AddConfetti(stage);
+    PraiseVoice praise;
+    bool eatMode = true;
+    LevelEnd::Finish(nullptr, eatMode, confetti, praise);
+    EXPECT_FALSE(eatMode);
+    EXPECT_EQ(h->plays("cheer.mp3"), 1);
+    EXPECT_TRUE(confetti->isActive());
+    EXPECT_NE(praise.praiseClipId(), 0u);
+}
+
+TEST_F(Devices, PhotoWithoutAnOverlayIsStillTakenAndEveryNodeComesBack) {
+    Sprite* candy = LevelFrame::AddSprite(stage, "V1_Candy_Made_Kulfi.png", Vec2(383, 621), 1);
+    Sprite* hidden = LevelFrame::AddSprite(stage, "V1_Candy_Background.png", Vec2(384, 512), 0);
+    hidden->setVisible(false);
+    Layer* panelLayer = Layer::create();
+    stage->addChild(panelLayer);
+    ASSERT_TRUE(DecorationCanvas::TakePhoto(stage, nullptr, {hidden}, panelLayer, "photo.png"));
+    EXPECT_TRUE(h->fileExists("photo.png"));
+    EXPECT_TRUE(hidden->isVisible()) << "shown after the capture, also when hidden before";
+    EXPECT_EQ(panelLayer->getPositionY(), 0);
+    EXPECT_FLOAT_EQ(stage->getScaleY(), 0.8f) << "the capture scale reset put the layer back";
+    Image photo;
+    ASSERT_TRUE(loadPNG(h->writablePath() + "photo.png", photo));
+    EXPECT_GT(alphaOf(photo.at(383, 1023 - 621)), 200) << "the candy is in it";
+    EXPECT_EQ(alphaOf(photo.at(50, 1023 - 50)), 0) << "the background was hidden";
+
+    EXPECT_FALSE(DecorationCanvas::LoadPhoto(candy, "no-such-photo.png", Vec2(384, 512)));
+    EXPECT_EQ(candy->getResourceName(), "V1_Candy_Made_Kulfi.png");
+    ASSERT_TRUE(DecorationCanvas::LoadPhoto(candy, "photo.png", Vec2(384, 512)));
+    EXPECT_EQ(candy->getContentSize(), Size(768, 1024));
 }
 
 // --- paged decoration panel -------------------------------------------------------------------
