@@ -329,6 +329,7 @@ struct Resample {
     Affine m;                // target pixels -> rect image
     double u0, u1, v0, v1;   // the quad in rect-image pixels
     bool wholeBox;           // an upright quad is its box, by GL's fill rule
+    bool snap;               // whole- or half-pixel placement at unit scale: texels unfiltered
     uint32_t modulate;       // tint and opacity, 0xffffffff for none
 };
 
@@ -368,7 +369,18 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t*
         // 16.16 fixed point, texel centres at whole numbers.
         auto fixed = [](double x) { return int64_t(std::floor(x * 65536.0 + 0.5)); };
         int64_t su = fixed(u + r.m.a * i0 - 0.5), sv = fixed(v + r.m.b * i0 - 0.5);
-        const int64_t du = fixed(r.m.a), dv = fixed(r.m.b);
+        int64_t du = fixed(r.m.a), dv = fixed(r.m.b);
+        if (r.snap) {
+            // Samples on texel boundaries take the texel a mirror image of the unflipped
+            // placement would: columns round half up going right, rows half down going down.
+            auto halfUp = [](double x) { return std::floor(x + 0.5 + 1e-3); };
+            auto halfDown = [](double x) { return std::ceil(x - 0.5 - 1e-3); };
+            const double x = u + r.m.a * i0 - 0.5, y = v - 0.5;
+            su = int64_t(r.m.a > 0 ? halfUp(x) : halfDown(x)) * 65536;
+            sv = int64_t(r.m.d > 0 ? halfDown(y) : halfUp(y)) * 65536;
+            du = r.m.a > 0 ? 65536 : -65536;
+            dv = 0;
+        }
 
         auto put = [&](int i, uint32_t p) {
             if (r.modulate != 0xffffffffu) p = modulatePixel(p, r.modulate);
@@ -775,6 +787,8 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
                                 quad.rect.getMinY() - sy0,
                                 quad.rect.getMaxY() - sy0,
                                 axisAligned,
+                                axisAligned && near(std::fabs(m.a), 1, 1e-6) && near(std::fabs(m.d), 1, 1e-6) &&
+                                    snapsToPixels(m.tx) && snapsToPixels(m.ty),
                                 modulate};
         const auto sink = op && bounded && !stencil ? directSink(*op) : std::nullopt;
         uint32_t* at = &target_->pixels[static_cast<std::size_t>(box.y0) * target_->width + box.x0];

@@ -102,6 +102,8 @@ private:
     void bite();
     void endLevel();
     void toppingArrived(int tab, engine::Sprite* topping);
+    [[nodiscard]] bool busy() const;
+    void busyFor(float seconds);
     [[nodiscard]] engine::Sprite* slotItem(int tab) const;
     [[nodiscard]] engine::Sprite* panelItem(int item) const;
 

@@ -89,6 +89,13 @@ void View1_MakeCandy::buildDecorationNodes() {
     sparkleParticle = StepFeedback::AddSparkleParticle(this);
 }
 
+// The background is phase 4's busy guard.
+bool View1_MakeCandy::busy() const { return background && background->getNumberOfRunningActions() > 0; }
+
+void View1_MakeCandy::busyFor(float seconds) {
+    if (background) background->runAction(DelayTime::create(seconds));
+}
+
 Sprite* View1_MakeCandy::slotItem(int tab) const { return tab >= 2 && tab <= 5 ? slotItems[tab - 2] : nullptr; }
 
 Sprite* View1_MakeCandy::panelItem(int item) const { return decorationPanel.Item(panelCounter, item); }
@@ -165,7 +172,7 @@ void View1_MakeCandy::chooseCoat(int item) {
     }
     TapSound();
     chosenCoat = item;
-    background->runAction(DelayTime::create(1.0f));
+    busyFor(1.0f);
     PagedDecorationPanel::PickSquash(panelItem(item));
 
     if (!coatApplied) {
@@ -179,17 +186,19 @@ void View1_MakeCandy::chooseCoat(int item) {
     }
     // A later coat: the candy as it looks now becomes the new cover.
     TakeCandyPhoto();
-    background->stopAllActions();
-    background->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([this, item] {
-                                               if (coatSprite) coatSprite->setTexture(UsePicture(kCoatRow, item));
-                                           })));
+    if (background) {
+        background->stopAllActions();
+        background->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([this, item] {
+                                                   if (coatSprite) coatSprite->setTexture(UsePicture(kCoatRow, item));
+                                               })));
+    }
     brushFlag = true;
     if (coatSprite) coatSprite->setVisible(true);
     DecorationHint(1);
 }
 
 void View1_MakeCandy::brushStroke() {
-    if (!brushFlag || panelCounter != kCoatRow || background->getNumberOfRunningActions() > 0) return;
+    if (!brushFlag || panelCounter != kCoatRow || busy()) return;
     if (!decorationCanvas.BrushStroke(brushSprite, touchPoint, coatSprite)) return;
     if (phaseNextButton) phaseNextButton->setVisible(true);
     DecorationCanvas::BrushSound(this, magicParticle);
@@ -218,7 +227,7 @@ void View1_MakeCandy::SecondTimeVisitMask() {
 void View1_MakeCandy::chooseTopping(int tab, int item) {
     TapSound();
     PagedDecorationPanel::PickSquash(panelItem(item));
-    background->runAction(DelayTime::create(0.4f));
+    busyFor(0.4f);
     if (phaseNextButton) phaseNextButton->setVisible(true);
     const Vec2 from = decorationPanel.PointInView(this, touchPoint) + Vec2(70, 170);
     PagedDecorationPanel::FlyTopping(this, UsePicture(tab, item), from, slotItem(tab),
