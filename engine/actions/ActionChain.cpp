@@ -1,5 +1,7 @@
 #include "engine/actions/ActionChain.h"
 
+#include "engine/base/Log.h"
+
 namespace engine {
 
 void ActionChain::startWithTarget(Node* target) {
@@ -40,6 +42,20 @@ void ActionChain::stop() {
     if (partStarted_ && current_ < partCount()) part(current_)->stop();
     partStarted_ = false;
     ActionInterval::stop();
+}
+
+std::vector<FiniteTimeAction*> nonNullActions(const std::vector<FiniteTimeAction*>& actions, const char* who) {
+    std::vector<FiniteTimeAction*> parts;
+    parts.reserve(actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i]) {
+            parts.push_back(actions[i]);
+        } else {
+            log("%s: action %zu is null; skipped", who, i);
+        }
+    }
+    if (parts.empty()) log("%s: no actions", who);
+    return parts;
 }
 
 }  // namespace engine

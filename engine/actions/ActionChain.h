@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/actions/ActionInterval.h"
 
@@ -27,5 +28,10 @@ private:
     std::size_t current_ = 0;
     bool partStarted_ = false;
 };
+
+// The non-null entries of a group's action list; each null one is logged under `who`, and an
+// empty result too.
+[[nodiscard]] std::vector<FiniteTimeAction*> nonNullActions(const std::vector<FiniteTimeAction*>& actions,
+                                                            const char* who);
 
 }  // namespace engine

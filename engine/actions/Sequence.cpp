@@ -2,24 +2,14 @@
 
 #include <new>
 
+#include "engine/actions/ActionChain.h"
 #include "engine/base/Log.h"
 
 namespace engine {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    std::vector<FiniteTimeAction*> parts;
-    parts.reserve(actions.size());
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i]) {
-            parts.push_back(actions[i]);
-        } else {
-            log("Sequence: action %zu is null; skipped", i);
-        }
-    }
-    if (parts.empty()) {
-        log("Sequence: no actions");
-        return nullptr;
-    }
+    std::vector<FiniteTimeAction*> parts = nonNullActions(actions, "Sequence");
+    if (parts.empty()) return nullptr;
     auto* sequence = new (std::nothrow) Sequence();
     if (!sequence) return nullptr;
     double total = 0;

@@ -3,24 +3,14 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/actions/ActionChain.h"
 #include "engine/base/Log.h"
 
 namespace engine {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    std::vector<FiniteTimeAction*> parts;
-    parts.reserve(actions.size());
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i]) {
-            parts.push_back(actions[i]);
-        } else {
-            log("Spawn: action %zu is null; skipped", i);
-        }
-    }
-    if (parts.empty()) {
-        log("Spawn: no actions");
-        return nullptr;
-    }
+    std::vector<FiniteTimeAction*> parts = nonNullActions(actions, "Spawn");
+    if (parts.empty()) return nullptr;
     auto* spawn = new (std::nothrow) Spawn();
     if (!spawn) return nullptr;
     float longest = 0;

@@ -12,6 +12,13 @@
 //    confettiParticle, starParticle, sparkleParticle, decorationCanvas.
 // The shared devices you can call are in common/ (LevelFrame.h, HintHand.h, PraiseVoice.h,
 // StepFeedback.h, ToolEntry.h); each header says what it does.
+// Resources already in place (do not add them again, assetgen rejects duplicates):
+// assets/images/level1.txt has V1_Candy_Background.png, V1_Candy_Made_Kulfi.png (180x340) and
+// phase 4's pictures, with a section at its end for phases 1 to 3; sounds.txt has
+// "Panel Entry.mp3", "Object sparkle 2.mp3", "brush.mp3", "spa_glitter.mp3", "tap to eat.mp3";
+// particles: BGParticle, CandyStarRotateParticle, 1successSparkle_small, MagicParticle.
+// tests/levels/level1/DecorationTest.cpp needs View1_MakeCandy.cpp to link; part A adds it
+// once that file exists.
 
 #include "common/DecorationCanvas.h"
 #include "common/PagedDecorationPanel.h"
