@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/engine.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/render/RenderTexture.h"
@@ -199,6 +201,7 @@ BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMicrosecond);
 // Keeps each benchmark's time so that the ratio can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();

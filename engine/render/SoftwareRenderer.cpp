@@ -236,7 +236,9 @@ bool trimToVisible(DrawQuad& quad, const SoftwareRenderer::Box& visible) {
 #if defined(__SSE2__)
 // The four texels around a sample, weighted in 16-bit lanes with each channel of a left texel
 // next to the same channel of its right neighbour.
-inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wx, uint32_t wy) {
+using Texel = __m128i;  // one premultiplied pixel, a channel per 16-bit lane (b, g, r, a)
+
+inline Texel bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wx, uint32_t wy) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
     const __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
@@ -245,10 +247,11 @@ inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
     v = _mm_srli_epi16(v, 8);
     v = _mm_madd_epi16(v, _mm_set1_epi32(int((wx << 16) | (256 - wx))));
     v = _mm_srli_epi32(v, 8);
-    v = _mm_packs_epi32(v, v);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    return _mm_packs_epi32(v, v);
 }
 #else
+using Texel = uint32_t;
+
 // Per-channel a + (b - a) * w / 256, two channels per multiply.
 inline uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t w) {
     const uint32_t iw = 256 - w;
@@ -278,19 +281,25 @@ inline __m128i div255(__m128i x) {
     x = _mm_add_epi16(x, _mm_set1_epi16(128));
     return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
-// Each channel times the same channel of `by` / 255 (tint and opacity in one).
-inline uint32_t modulatePixel(uint32_t p, uint32_t by) { return narrow(div255(_mm_mullo_epi16(widen(p), widen(by)))); }
-// d * (1 - source alpha)
-inline __m128i underAlpha(uint32_t d, uint32_t s) {
-    return div255(_mm_mullo_epi16(widen(d), _mm_set1_epi16(short(255 - alphaOf(s)))));
+using Modulation = __m128i;
+inline Modulation modulation(uint32_t by) { return widen(by); }
+// Each channel times the same channel of the modulation / 255 (tint and opacity in one).
+inline Texel modulate(Texel t, Modulation m) { return div255(_mm_mullo_epi16(t, m)); }
+inline uint32_t toPixel(Texel t) { return narrow(t); }
+// d * (1 - source alpha), widened.
+inline __m128i underAlpha(uint32_t d, Texel s) {
+    const __m128i alpha = _mm_shufflelo_epi16(s, 0xff);
+    return div255(_mm_mullo_epi16(widen(d), _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
 }
-inline uint32_t overPixel(uint32_t s, uint32_t d) { return narrow(_mm_add_epi16(widen(s), underAlpha(d, s))); }
-inline uint32_t erasePixel(uint32_t s, uint32_t d) { return narrow(underAlpha(d, s)); }
-inline uint32_t addSaturated(uint32_t a, uint32_t b) {
-    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)))));
+inline uint32_t overPixel(Texel s, uint32_t d) { return narrow(_mm_add_epi16(s, underAlpha(d, s))); }
+inline uint32_t erasePixel(Texel s, uint32_t d) { return narrow(underAlpha(d, s)); }
+inline uint32_t addPixel(Texel s, uint32_t d) {
+    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_packus_epi16(s, s))));
 }
 #else
-inline uint32_t modulatePixel(uint32_t p, uint32_t by) {
+using Modulation = uint32_t;
+inline Modulation modulation(uint32_t by) { return by; }
+inline Texel modulate(Texel p, Modulation by) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         uint32_t t = ((p >> shift) & 0xff) * ((by >> shift) & 0xff) + 128;
@@ -298,12 +307,13 @@ inline uint32_t modulatePixel(uint32_t p, uint32_t by) {
     }
     return out;
 }
-inline uint32_t overPixel(uint32_t s, uint32_t d) { return s + scalePixel(d, 255 - alphaOf(s)); }
-inline uint32_t erasePixel(uint32_t s, uint32_t d) { return scalePixel(d, 255 - alphaOf(s)); }
-inline uint32_t addSaturated(uint32_t a, uint32_t b) {
+inline uint32_t toPixel(Texel t) { return t; }
+inline uint32_t overPixel(Texel s, uint32_t d) { return s + scalePixel(d, 255 - alphaOf(s)); }
+inline uint32_t erasePixel(Texel s, uint32_t d) { return scalePixel(d, 255 - alphaOf(s)); }
+inline uint32_t addPixel(Texel s, uint32_t d) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t t = ((a >> shift) & 0xff) + ((b >> shift) & 0xff);
+        uint32_t t = ((s >> shift) & 0xff) + ((d >> shift) & 0xff);
         out |= std::min(t, 255u) << shift;
     }
     return out;
@@ -342,6 +352,8 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t*
     const int bw = box.width();
     const int width = r.width, height = r.height, stride = r.stride;
     const uint32_t* pixels = r.pixels;
+    const bool modulated = r.modulate != 0xffffffffu;
+    const Modulation by = modulation(r.modulate);
     for (int j = 0; j < box.height(); ++j) {
         uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
         if constexpr (sink == Sink::Scratch) std::fill(dst, dst + bw, 0u);
@@ -382,14 +394,14 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t*
             dv = 0;
         }
 
-        auto put = [&](int i, uint32_t p) {
-            if (r.modulate != 0xffffffffu) p = modulatePixel(p, r.modulate);
+        auto put = [&](int i, Texel p) {
+            if (modulated) p = modulate(p, by);
             if constexpr (sink == Sink::Scratch) {
-                dst[i] = p;
+                dst[i] = toPixel(p);
             } else if constexpr (sink == Sink::Over) {
                 dst[i] = overPixel(p, dst[i]);
             } else if constexpr (sink == Sink::Add) {
-                dst[i] = addSaturated(dst[i], p);
+                dst[i] = addPixel(p, dst[i]);
             } else {
                 dst[i] = erasePixel(p, dst[i]);
             }
@@ -422,6 +434,9 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t*
         for (int i = a; i < b; ++i, su += du, sv += dv) {
             const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
             const uint32_t* rb = ra + stride;
+            // Transparent texels change nothing (scratch rows start transparent): cut-out
+            // images and particles are full of them.
+            if ((ra[0] | ra[1] | rb[0] | rb[1]) == 0) continue;
             put(i, bilinear(ra[0], ra[1], rb[0], rb[1], uint32_t(su >> 8) & 0xff, uint32_t(sv >> 8) & 0xff));
         }
     }
