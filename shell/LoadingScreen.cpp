@@ -18,6 +18,7 @@
 #include "engine/render/ProgressTimer.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/nodes/Create.h"
+#include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "shell/AdNetwork.h"
 #include "shell/GameGlobals.h"
 #include "shell/LevelScreen.h"
@@ -36,7 +37,7 @@ constexpr float kCycleRest = 2.1f;
 // number then leads nowhere; adding a level is its include and its one entry here.
 using LevelSceneFactory = Scene* (*)();
 constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
-    nullptr,  // 1: View1_MakeCandy::createScene
+    View1_MakeCandy::createScene,
     nullptr,  // 2: View2_MakeCandy::createScene
     nullptr,  // 3: View3_MakeCandy::createScene
     nullptr,  // 4: View4_ClassicIceCreamCorn::createScene

@@ -24,7 +24,6 @@ constexpr float kStartGuardSeconds = 1.5f;
 constexpr float kTapGuardSeconds = 0.6f;
 constexpr float kHomeExitSeconds = 0.4f;
 constexpr float kMusicOnVolume = 0.2f;
-constexpr const char* kStopLevelAgain = "SettingPanel.stopLevelAgain";
 
 const char* settingItem(int n) {
     static const char* names[] = {"", "SettingItem1.png", "SettingItem2.png", "SettingItem3.png", "SettingItem4.png"};
@@ -160,9 +159,11 @@ void SettingPanel::onHomeTapped() {
     getEventDispatcher()->setEnabled(false);
     stopLevel();
     unscheduleAllCallbacks();
-    // The level's own listener sees this same tap after the overlay and may start something;
-    // this frame's timers run after all input, before any such action takes a step.
-    scheduleOnce([this](float) { stopLevel(); }, 0, kStopLevelAgain);
+    // The level's own listener sees this same tap after the overlay and may start actions or
+    // timers, whose first step comes in this very frame. Actions step target by target in the
+    // order the targets got their first one: the level's nodes have none left now, so this one
+    // on the overlay steps before anything the level starts, and stops it before it acts.
+    runAction(CallFunc::create([this] { stopLevel(); }));
     busyGuard->runAction(Sequence::create(DelayTime::create(kHomeExitSeconds), CallFunc::create([] {
                                               Audio::getInstance()->stopAllEffects();
                                               // Replacing empties the whole scene stack, so a

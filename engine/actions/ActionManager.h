@@ -10,7 +10,9 @@ class Action;
 class Node;
 
 // Runs every action of every target once a frame. Safe against actions and targets being
-// added, stopped or removed from inside an action's own callback.
+// added, stopped or removed from inside an action's own callback. Targets are stepped in the
+// order they got their first action (a target whose actions all ended starts again at the end);
+// the overlay's home button relies on this to step before anything the level starts.
 class ActionManager {
 public:
     ~ActionManager();

@@ -97,6 +97,32 @@ TEST(FoodTrucks, EachIsBuiltFromItsListWithItsTyresCabinAndCargo) {
     EXPECT_TRUE(FoodTruck::ImageList(0).empty());
 }
 
+// Home and more apps are tested before the arrows and the trucks, and more apps lets the tap
+// go on to them: no box of the scene's tap targets may meet another's, on any truck.
+TEST_F(LevelSelect, NoTwoTapTargetsShareATouchPoint) {
+    for (int level = 1; level <= 8; ++level) {
+        SCOPED_TRACE("truck " + std::to_string(level));
+        open(false, true, level);
+        // Everything in the layer's space; the cabin through the world, as the tap test does.
+        Node* truckLayer = select->getTruckLayer(level);
+        Rect cabinBox = cabin(level)->getBoundingBox();
+        Vec2 low = select->convertToNodeSpace(truckLayer->convertToWorldSpace(cabinBox.origin));
+        Vec2 high = select->convertToNodeSpace(
+            truckLayer->convertToWorldSpace(Vec2(cabinBox.getMaxX(), cabinBox.getMaxY())));
+        const std::pair<const char*, Rect> targets[] = {
+            {"home", h.findSprite("Setting_Home.png")->getBoundingBox()},
+            {"more apps", h.findSprite("mainscreen_moreapp.png")->getBoundingBox()},
+            {"next", next()->getBoundingBox()},
+            {"previous", previous()->getBoundingBox()},
+            {"cabin", Rect(low.x, low.y, high.x - low.x, high.y - low.y)},
+        };
+        for (std::size_t i = 0; i < std::size(targets); ++i)
+            for (std::size_t j = i + 1; j < std::size(targets); ++j)
+                EXPECT_FALSE(targets[i].second.intersectsRect(targets[j].second))
+                    << targets[i].first << " meets " << targets[j].first;
+    }
+}
+
 TEST_F(LevelSelect, BuildingResetsThePhaseAndTheFruitCounters) {
     CandyViewNum = 3;
     CountNoOfFruitSelected = 4;

@@ -114,6 +114,17 @@ TEST_F(MainMenu, BuildsWithLevelOneAndTheButtonsWaitingToFadeIn) {
     EXPECT_EQ(h.plays("Tool Entry & Exit 1.mp3"), entrances + 1);
 }
 
+// The buttons are tested in a fixed order and the first hit acts: where two boxes met, a tap
+// on the later button's edge would press the earlier one.
+TEST_F(MainMenu, NoTwoButtonsShareATouchPoint) {
+    const char* images[] = {"MS_Play.png", "MS_Rate_Us.png", "MS_Share.png", "SettingItem3.png",
+                            "mainscreen_moreapp.png", "MS_Privasy_Policy.png"};
+    for (std::size_t i = 0; i < std::size(images); ++i)
+        for (std::size_t j = i + 1; j < std::size(images); ++j)
+            EXPECT_FALSE(button(images[i])->getBoundingBox().intersectsRect(button(images[j])->getBoundingBox()))
+                << images[i] << " meets " << images[j];
+}
+
 TEST_F(MainMenu, PlayWaitsForItsFadeThenLocksInputAndLeadsToTheLoadingScreen) {
     Sprite* play = button("MS_Play.png");
     h.run(0.6f);
@@ -289,6 +300,40 @@ TEST_F(MainMenu, StoreAndWebButtonsOpenTheirConfiguredAddresses) {
         EXPECT_EQ(h.observedTexts("url"), std::vector<std::string>{c.address});
         h.run(0.5f);
     }
+}
+
+TEST_F(MainMenu, ButtonsTintOneAtATimeEverySecondAndRefuseTapsMeanwhile) {
+    // Built afresh, so the times count from the build.
+    Director::getInstance()->replaceScene(MainScreen::createScene());
+    h.step();
+    const char* images[] = {"MS_Play.png", "MS_Rate_Us.png", "MS_Share.png", "SettingItem3.png"};
+    std::vector<int> tinted;     // which button started each tint
+    std::vector<double> starts;  // when, from the build
+    bool wasTinted[4] = {};
+    const double built = Director::getInstance()->getTotalTime();
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+        h.step();
+        for (int b = 0; b < 4; ++b) {
+            bool now = !(button(images[b])->getColor() == Color3B::WHITE);
+            if (now && !wasTinted[b]) {
+                tinted.push_back(b);
+                starts.push_back(Director::getInstance()->getTotalTime() - built);
+            }
+            wasTinted[b] = now;
+        }
+    }
+    ASSERT_GE(tinted.size(), 8u);
+    EXPECT_NEAR(starts[0], 2.5, 0.05);
+    for (std::size_t i = 1; i < tinted.size(); ++i) {
+        EXPECT_NE(tinted[i], tinted[i - 1]) << "the same button tinted twice in a row";
+        EXPECT_NEAR(starts[i] - starts[i - 1], 1.0, 0.05);
+    }
+
+    // A button busy with its tint does not answer.
+    ASSERT_TRUE(h.runUntil([&] { return !(button("SettingItem3.png")->getColor() == Color3B::WHITE); }, 10));
+    const bool musicOn = isBG_Sound;
+    h.tapNode(button("SettingItem3.png"));
+    EXPECT_EQ(isBG_Sound, musicOn) << "the sound button answered while tinting";
 }
 
 TEST_F(MainMenu, ParadeSendsADifferentTruckEveryEighteenSecondsAndBouncesEachOnce) {

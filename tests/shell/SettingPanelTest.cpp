@@ -306,21 +306,53 @@ TEST_F(Overlay, HomeWinsOverAChainOnALevelChild) {
     EXPECT_TRUE(Audio::getInstance()->activeLoops().empty());
 }
 
-TEST_F(Overlay, HomeWinsOverWhatTheLevelStartsOnTheSameTap) {
+// What the level's own listener starts on the home tap, which it sees after the overlay did:
+// on a node it already had or on a new one, a callback due at once or a little later, or a
+// timer due at once. Each would end the level and leave a looping sound behind.
+struct SameTapCase {
+    const char* name;
+    float delay;  // < 0: a timer instead of an action
+    bool onNewNode;
+};
+
+class OverlaySameTap : public Overlay, public testing::WithParamInterface<SameTapCase> {};
+
+TEST_P(OverlaySameTap, HomeWinsOverWhatTheLevelStartsOnTheSameTap) {
+    const SameTapCase& c = GetParam();
     bool chainWon = false;
     openAndSettle();
-    // The level's own listener sees the home tap after the overlay did.
     level->onBegan = [&] {
-        level->prop->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
-                                                    chainWon = true;
-                                                    Director::getInstance()->replaceScene(sceneWith(Layer::create()));
-                                                })));
+        auto endLevel = [&chainWon] {
+            chainWon = true;
+            Audio::getInstance()->playEffect("main panel tap.mp3", true);
+            Director::getInstance()->replaceScene(sceneWith(Layer::create()));
+        };
+        Node* target = level->prop;
+        if (c.onNewNode) {
+            target = Sprite::create();
+            level->addChild(target);
+        }
+        if (c.delay < 0) {
+            target->scheduleOnce([endLevel](float) { endLevel(); }, 0, "pour");
+        } else if (c.delay == 0) {
+            target->runAction(CallFunc::create(endLevel));
+        } else {
+            target->runAction(Sequence::create(DelayTime::create(c.delay), CallFunc::create(endLevel)));
+        }
     };
     tapButton(home);
     h->run(0.5f);
     EXPECT_FALSE(chainWon);
     EXPECT_TRUE(onLoadingScreen());
+    EXPECT_TRUE(Audio::getInstance()->activeLoops().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Overlay, OverlaySameTap,
+                         testing::Values(SameTapCase{"CallbackAtOnce", 0, false},
+                                         SameTapCase{"CallbackLater", 0.1f, false},
+                                         SameTapCase{"CallbackAtOnceOnANewNode", 0, true},
+                                         SameTapCase{"TimerAtOnce", -1, false}),
+                         [](const testing::TestParamInfo<SameTapCase>& info) { return info.param.name; });
 
 TEST_F(Overlay, HomeFromAPushedSceneLeavesNothingBehind) {
     enterLevel(/*push=*/true);

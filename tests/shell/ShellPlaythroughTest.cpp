@@ -147,9 +147,13 @@ TEST(ShellPlaythrough, WithABannerThatArrivesLate) {
     Player player{h, "shell_late_banner_"};
 
     bool sawScaledSelect = false;
+    // Kept past its replacement, to read the scale it was given.
+    RefPtr<Scene> selectScene;
     // The banner's arrival is checked as it happens, inside the player's waits.
     ObserverId watch = addObserver([&](const Observation& o) {
-        if (o.kind == "ad" && o.text == "show home") sawScaledSelect = running<LevelScreen>(h) != nullptr;
+        if (o.kind != "ad" || o.text != "show home") return;
+        sawScaledSelect = running<LevelScreen>(h) != nullptr;
+        selectScene = h.scene();
     });
     player.playThroughTheShell();
     removeObserver(watch);
@@ -158,6 +162,11 @@ TEST(ShellPlaythrough, WithABannerThatArrivesLate) {
     EXPECT_TRUE(platform::Ads::isBannerShowing());
     const float expected = 1.0f - 100.0f / 1024.0f;
     EXPECT_NEAR(UserDefault::getInstance()->getFloatForKey("AdScale"), expected, 1e-4);
+    // The level select made room for the banner while it ran (the arrows took long enough for
+    // the 1 s scale to end).
+    ASSERT_TRUE(selectScene);
+    EXPECT_NEAR(selectScene->getScaleY(), expected, 1e-4);
+    EXPECT_FLOAT_EQ(selectScene->getScaleX(), 1.0f);
     // A scene built after the banner starts unscaled.
     EXPECT_FLOAT_EQ(h.scene()->getScaleY(), 1.0f);
 }

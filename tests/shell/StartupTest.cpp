@@ -218,3 +218,43 @@ INSTANTIATE_TEST_SUITE_P(Startup, Background,
                          testing::Values(BackgroundCase{"MusicOn", true, false, 0.2f},
                                          BackgroundCase{"MusicOff", false, true, 0.001f}),
                          [](const testing::TestParamInfo<BackgroundCase>& info) { return info.param.name; });
+
+// The scale reset around every off-screen capture, with the banner scale stored or not.
+struct CaptureCase {
+    const char* name;
+    float storedAdScale;
+    float sceneBefore;  // the running scene's vertical scale when the capture starts
+    float sceneAfter;
+};
+
+class CaptureScaleReset : public testing::TestWithParam<CaptureCase> {};
+
+TEST_P(CaptureScaleReset, DrawsUnscaledThenRestoresTheLayerAndTheBannerScale) {
+    const CaptureCase& c = GetParam();
+    GameBoot boot;
+    Layer* layer = Layer::create();
+    Scene* scene = Scene::create();
+    scene->addChild(layer);
+    Director::getInstance()->replaceScene(scene);
+    boot->step();
+    layer->setScaleY(0.8f);
+    scene->setScaleY(c.sceneBefore);
+    UserDefault::getInstance()->setFloatForKey("AdScale", c.storedAdScale);
+
+    CaptureScaleResetBefore(layer);
+    EXPECT_FLOAT_EQ(layer->getScaleY(), 1.0f);
+    EXPECT_FLOAT_EQ(scene->getScaleY(), 1.0f);
+    CaptureScaleResetAfter(layer);
+    EXPECT_FLOAT_EQ(layer->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(scene->getScaleY(), c.sceneAfter);
+    EXPECT_FLOAT_EQ(scene->getScaleX(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, CaptureScaleReset,
+                         testing::Values(
+                             // A scene built after the banner came starts at 1 and carries it afterwards.
+                             CaptureCase{"BannerScaleStored", 0.9f, 1.0f, 0.9f},
+                             CaptureCase{"NoBannerScale", 1.0f, 1.0f, 1.0f},
+                             // Without a banner scale below 1 the scene stays at 1 after the capture.
+                             CaptureCase{"SceneScaledButNothingStored", 1.0f, 0.95f, 1.0f}),
+                         [](const testing::TestParamInfo<CaptureCase>& info) { return info.param.name; });
