@@ -84,8 +84,13 @@ public:
     [[nodiscard]] int plays(const std::string& file) const;
     [[nodiscard]] std::vector<std::string> missingResources() const;
 
+    // The key-value store the game reads and writes; every harness starts with an empty one.
+    [[nodiscard]] engine::UserDefault* store() const { return engine::UserDefault::getInstance(); }
+
     [[nodiscard]] const std::string& writablePath() const { return writable_; }
     [[nodiscard]] bool fileExists(const std::string& name) const;
+    // Files written into the writable path so far, by name relative to it, in the order written.
+    [[nodiscard]] std::vector<std::string> writtenFiles() const { return observedTexts("file"); }
     // Where tests may leave files for a person to look at (inside the build tree).
     [[nodiscard]] static std::string outputDir();
 
