@@ -1,28 +1,15 @@
 #pragma once
-// NOTE for part B (from part A): I created this header first so we can agree on names. It is
-// yours from now on; the section "phase 4: decoration and eating" at the end is mine
-// (View1_MakeCandy_Decoration.cpp). What phase 4 needs from the rest of the class:
-//  - init(), step 5 with CandyViewNum == 4: call BuildDecorationPhase() between the frame head
-//    and tail;
-//  - onTouchBegan/Moved/Ended, phase 4: call DecorationTouchBegan(), DecorationTouchMoved(),
-//    DecorationTouchEnded() after touchPoint (and beganPoint) are stored;
-//  - CallHandIndication(n) for phase 4: call DecorationHint(n) (hints 1 to 3 of phase 4);
-//  - the frame members below keep these names: touchPoint, beganPoint, settingPanel,
-//    background, backgroundParticle, hintHand, praiseVoice (Random_Vocal), successParticle,
-//    confettiParticle, starParticle, sparkleParticle, decorationCanvas.
-// The shared devices you can call are in common/ (LevelFrame.h, HintHand.h, PraiseVoice.h,
-// StepFeedback.h, ToolEntry.h); each header says what it does.
-// Resources already in place (do not add them again, assetgen rejects duplicates):
-// assets/images/level1.txt has V1_Candy_Background.png, V1_Candy_Made_Kulfi.png (180x340) and
-// phase 4's pictures, with a section at its end for phases 1 to 3; sounds.txt has
-// "Panel Entry.mp3", "Object sparkle 2.mp3", "brush.mp3", "spa_glitter.mp3", "tap to eat.mp3";
-// particles: BGParticle, CandyStarRotateParticle, 1successSparkle_small, MagicParticle.
-// tests/levels/level1/DecorationTest.cpp needs View1_MakeCandy.cpp to link; part A adds it
-// once that file exists.
+// Level 1, the kulfi candy. The frame, the phase dispatch and phases 1 to 3 live in
+// View1_MakeCandy.cpp and View1_MakeCandy_{Stove,Bowl,Moulds}.cpp; the section "phase 4:
+// decoration and eating" at the end belongs to View1_MakeCandy_Decoration.cpp, which the frame
+// calls through BuildDecorationPhase, Decoration{TouchBegan,TouchMoved,TouchEnded} and
+// DecorationHint.
 
 #include "common/DecorationCanvas.h"
+#include "common/Freezer.h"
 #include "common/PagedDecorationPanel.h"
 #include "common/PraiseVoice.h"
+#include "common/StirProgress.h"
 #include "engine/base/Types.h"
 #include "engine/events/Touch.h"
 #include "engine/nodes/Scene.h"
@@ -35,7 +22,8 @@ class Sprite;
 }  // namespace engine
 class SettingPanel;
 
-// Level 1, the kulfi candy: one scene class rebuilt for each of its four phases.
+// One scene class rebuilt for each of the level's four phases (CandyViewNum 1 stove and wok,
+// 2 bowl, 3 moulds and freezer, 4 decoration and eating).
 class View1_MakeCandy : public engine::Layer {
 public:
     // nullptr (logged) when the layer cannot be built: never a scene without its layer.
@@ -63,7 +51,7 @@ protected:
     engine::Vec2 touchPoint;
     engine::Vec2 beganPoint;
     int stepCounter = 0;
-    SettingPanel* settingPanel = nullptr;
+    SettingPanel* settingPanel = nullptr;  // may be missing: every call into it is skipped then
     engine::Sprite* background = nullptr;  // also the busy guard of phases 3 and 4
     engine::Sprite* nextButton = nullptr;
     engine::ParticleSystemQuad* nextParticle = nullptr;
@@ -71,14 +59,122 @@ protected:
     engine::ParticleSystemQuad* backgroundParticle = nullptr;
     engine::Sprite* hintHand = nullptr;
     PraiseVoice praiseVoice;
-    unsigned loopSoundId = 0;
-    unsigned stoveSoundId = 0;
+    unsigned loopSoundId = 0;   // the looped pouring or stirring sound of the current step
+    unsigned stoveSoundId = 0;  // phase 1's stove; stopped by the next button
     engine::ParticleSystemQuad* successParticle = nullptr;
     engine::ParticleSystemQuad* confettiParticle = nullptr;
     engine::ParticleSystemQuad* sparkleParticle = nullptr;  // built by phase 4 only
     engine::ParticleSystemQuad* starParticle = nullptr;
 
-    // --- phases 1 to 3 (part B) ----------------------------------------------------------------
+    // The mixing spoon and its progress bar, built by the frame for every phase; phases 1 and
+    // 2 stir with them.
+    engine::Sprite* mixingSpoon = nullptr;
+    engine::ParticleSystemQuad* mixingSpoonParticle = nullptr;
+    engine::Sprite* probe = nullptr;
+    engine::Sprite* progressBack = nullptr;
+    engine::ProgressTimer* progressBar = nullptr;
+    StirProgress stirring;
+    bool spoonEmpty = false;  // phase 1's powder spoon carries no powder
+    int currentStick = 0;     // phase 3: the stick the handlers move, 1 to 3
+
+private:
+    void buildFrameHead();
+    void buildFrameTail();
+    void buildPhase();
+    void attachStirring();
+    void pressNextButton();
+    // The success feedback of phases 1 to 3 at a node: praise, "PARTICLE1.mp3", the burst there.
+    void successAt(engine::Vec2 point);
+
+    // --- phase 1: stove, wok and powder (View1_MakeCandy_Stove.cpp) ----------------------------
+    void buildStovePhase();
+    void stoveTouchBegan();
+    void stoveTouchMoved();
+    void stoveTouchEnded();
+    void pourBottle(int step);
+    void bottlePoured();
+    void fillSpoon();
+    void tipPowder();
+    void lightStove();
+    void stoveStirCounted();
+    void stoveStirred();
+    [[nodiscard]] engine::Sprite* stoveTool(int step) const;
+
+    engine::Sprite* stove = nullptr;
+    engine::Sprite* knob = nullptr;
+    engine::ParticleSystemQuad* gasFire = nullptr;
+    engine::ParticleSystemQuad* milkSplash = nullptr;
+    engine::Sprite* wok = nullptr;  // phases 1 and 2
+    engine::Sprite* wokLayers[4] = {};  // milk, heavy milk, powder, the ready chocolate
+    engine::Sprite* stoveTools[3] = {};  // milk bottle, heavy-milk bottle, chocolate bowl
+    engine::Sprite* heavyMilkInside = nullptr;
+    engine::Sprite* heavyMilkCap = nullptr;
+    engine::Sprite* bowlChocolate = nullptr;  // phases 1 and 3
+    engine::Sprite* powderSpoon = nullptr;
+    engine::Sprite* spoonPowder = nullptr;
+    engine::ParticleSystemQuad* milkStream = nullptr;
+    engine::ParticleSystemQuad* hotAir = nullptr;
+
+    // --- phase 2: chocolate pieces, vanilla and the bowl (View1_MakeCandy_Bowl.cpp) ------------
+    static constexpr int kPieces = 18;
+    void buildBowlPhase();
+    void bowlTouchBegan();
+    void bowlTouchMoved();
+    void bowlTouchEnded();
+    void sendPiece(int k);
+    void pourVanilla();
+    void pourWok();
+    void bowlStirCounted(float percentage);
+    void bowlStirred();
+
+    engine::Sprite* pieces[kPieces] = {};
+    int pieceCount = 0;
+    engine::Sprite* bowlBack = nullptr;  // phases 2 and 3
+    engine::Sprite* bowlFront = nullptr;
+    engine::Sprite* vanillaBottle = nullptr;
+    engine::Sprite* vanillaLayer = nullptr;
+    engine::Sprite* bowlLayers[5] = {};
+    engine::ParticleSystemQuad* vanillaStream = nullptr;
+    engine::ParticleSystemQuad* pieceBurst = nullptr;
+    engine::Sprite* wokChocolate = nullptr;
+    engine::ParticleSystemQuad* chocolateStream = nullptr;  // phases 2 and 3
+    int bowlFadesDone = 0;  // the stirring's cross-fades at 25, 65 and 85 %, each run once
+
+    // --- phase 3: moulds, lids, sticks and the freezer (View1_MakeCandy_Moulds.cpp) ------------
+    static constexpr int kMoulds = 3;
+    void buildMouldPhase();
+    void mouldTouchBegan();
+    void mouldTouchMoved();
+    void mouldTouchEnded();
+    void openLids();
+    void pourMoulds();
+    void pourInto(int mould);
+    void shutLids();
+    void lidsClosed();
+    void stickLanded(int k);
+    void tapFreezerDoor();
+    void trayIn();
+    void takeKulfiOut();
+
+    bool lidsOpen = false;
+    bool stickHeld = false;
+    engine::Sprite* stand = nullptr;
+    engine::Sprite* mouldBoxes[kMoulds] = {};
+    engine::Sprite* liquids[kMoulds] = {};
+    engine::Sprite* lids[kMoulds] = {};
+    engine::Sprite* halfSticks[kMoulds] = {};
+    engine::Sprite* stickTargets[kMoulds] = {};
+    engine::Sprite* bigSticks[kMoulds] = {};
+    engine::Sprite* mouldBowl = nullptr;
+    engine::Sprite* freezerBody = nullptr;
+    engine::Sprite* freezerDoor = nullptr;
+    engine::Sprite* innerTray = nullptr;
+    engine::Sprite* tray = nullptr;
+    engine::Sprite* madeKulfi = nullptr;
+    engine::Sprite* snowStar = nullptr;
+    engine::ParticleSystemQuad* snowParticle = nullptr;
+    engine::ParticleSystemQuad* freeStar = nullptr;
+    Freezer freezer;
 
 public:
     // --- phase 4: decoration and eating --------------------------------------------------------

@@ -1,0 +1,65 @@
+#include "common/DragTool.h"
+
+#include "common/HintHand.h"
+#include "engine/actions/Actions.h"
+#include "engine/nodes/Sprite.h"
+#include "shell/ScreenAdapt.h"
+
+using namespace engine;
+
+namespace DragTool {
+
+bool IsArmed(const Node* tool) { return tool && tool->getOpacity() == kArmed; }
+
+void Arm(Node* tool) {
+    if (tool) tool->setOpacity(kArmed);
+}
+
+void Disarm(Node* tool) {
+    if (tool) tool->setOpacity(kUsed);
+}
+
+bool IsDragged(const Node* tool) { return tool && tool->getTag() == kDraggedTag; }
+
+bool PickUp(Node* tool, Vec2 point, Sprite* hand) {
+    if (!IsArmed(tool) || !tool->getBoundingBox().containsPoint(point)) return false;
+    tool->setTag(kDraggedTag);
+    TapSound();
+    HintHand::Park(hand);
+    return true;
+}
+
+bool Meets(const Node* node, const Rect& rect) { return node && node->getBoundingBox().intersectsRect(rect); }
+
+bool Drop(Node* tool, const Rect& rect, const Node* probe) {
+    if (!IsDragged(tool) || !Meets(probe ? probe : tool, rect)) return false;
+    tool->setTag(kIdleTag);
+    Disarm(tool);
+    return true;
+}
+
+bool ReturnHome(Node* tool, Vec2 home) {
+    if (!IsDragged(tool)) return false;
+    tool->setTag(kIdleTag);
+    tool->setPosition(home);
+    return true;
+}
+
+bool FlyHome(Node* tool, Vec2 home, float seconds, std::function<void()> arrived) {
+    if (!IsDragged(tool)) return false;
+    tool->setTag(kIdleTag);
+    if (arrived)
+        tool->runAction(Sequence::create(MoveTo::create(seconds, home), CallFunc::create(std::move(arrived))));
+    else
+        tool->runAction(MoveTo::create(seconds, home));
+    return true;
+}
+
+void Squash(Node* node, bool eased) {
+    if (!node) return;
+    ActionInterval* grow = ScaleTo::create(0.3f, 1.1f);
+    if (eased) grow = EaseBackOut::create(grow);
+    node->runAction(Sequence::create(grow, ScaleTo::create(0.2f, 1.0f)));
+}
+
+}  // namespace DragTool

@@ -1,0 +1,115 @@
+#include "common/StirProgress.h"
+
+#include "common/DragTool.h"
+#include "common/LevelFrame.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/particles/ParticleSystemQuad.h"
+#include "engine/render/ProgressTimer.h"
+#include "shell/ScreenAdapt.h"
+
+using namespace engine;
+
+void StirProgress::Attach(const StirParts& parts, const StirRules& rules, unsigned* loopSoundId, Sprite* hand) {
+    parts_ = parts;
+    rules_ = rules;
+    if (rules_.movesPerPercent < 1) {
+        log("StirProgress: %d moves per percent makes no sense; using 1", rules_.movesPerPercent);
+        rules_.movesPerPercent = 1;
+    }
+    loopSoundId_ = loopSoundId;
+    hand_ = hand;
+}
+
+void StirProgress::stopLoop() {
+    if (!loopSoundId_ || *loopSoundId_ == 0) return;
+    Audio::getInstance()->stopEffect(*loopSoundId_);
+}
+
+void StirProgress::showBar(bool shown) {
+    const uint8_t opacity = shown ? 255 : 0;
+    if (parts_.back) parts_.back->setOpacity(opacity);
+    if (parts_.bar) parts_.bar->setOpacity(opacity);
+}
+
+bool StirProgress::PickUp(Vec2 point) {
+    Sprite* spoon = parts_.spoon;
+    if (!DragTool::IsArmed(spoon) || !spoon->getBoundingBox().containsPoint(point)) return false;
+    stopLoop();
+    const unsigned id = Audio::getInstance()->playEffect(rules_.loopSound, true);
+    if (loopSoundId_) *loopSoundId_ = id;
+    if (parts_.particle) parts_.particle->resetSystem();
+    showBar(true);
+    return DragTool::PickUp(spoon, point, hand_);
+}
+
+bool StirProgress::Drag(Vec2 point) {
+    Sprite* spoon = parts_.spoon;
+    if (!DragTool::IsDragged(spoon)) return false;
+    spoon->setPosition(point);
+    if (parts_.probe) parts_.probe->setPosition(point + rules_.probeOffset);
+    if (!DragTool::Meets(parts_.probe, rules_.pot)) return false;
+
+    ++stirCount_;
+    if (stirCount_ % rules_.movesPerPercent == 0) {
+        percentage_ += 1;
+        if (parts_.bar) parts_.bar->setPercentage(percentage_);
+    }
+    if (onCount) onCount(percentage_);
+    if (percentage_ >= rules_.endPercent) finish();
+    return true;
+}
+
+void StirProgress::finish() {
+    finished_ = true;
+    percentage_ = 100;
+    if (parts_.bar) parts_.bar->setPercentage(100);
+    stopLoop();
+    if (parts_.probe) parts_.probe->setPosition(LevelFrame::kParkingPosition);
+    Sprite* spoon = parts_.spoon;
+    spoon->setTag(DragTool::kIdleTag);
+    DragTool::Disarm(spoon);
+    if (parts_.particle) parts_.particle->stopSystem();
+    if (parts_.back) parts_.back->runAction(FadeTo::create(1.0f, 0));
+    if (parts_.bar) parts_.bar->runAction(FadeTo::create(1.0f, 0));
+    if (onEnd) onEnd();
+    spoon->runAction(Sequence::create(DelayTime::create(rules_.exitDelay),
+                                      EaseBackOut::create(MoveBy::create(0.5f, rules_.exitBy)),
+                                      CallFunc::create([this] {
+                                          if (onFinal) onFinal();
+                                      })));
+}
+
+bool StirProgress::Release(Vec2 home) {
+    Sprite* spoon = parts_.spoon;
+    if (!DragTool::IsDragged(spoon)) return false;
+    stopLoop();
+    if (parts_.probe) parts_.probe->setPosition(LevelFrame::kParkingPosition);
+    if (parts_.particle) parts_.particle->stopSystem();
+    showBar(false);
+    spoon->setTag(DragTool::kIdleTag);
+    spoon->setPosition(home);
+    return true;
+}
+
+Sprite* StirProgress::AddBar(Node* parent, const char* backImage, const char* frontImage, Vec2 position, int z,
+                             ProgressTimer** bar) {
+    Sprite* back = LevelFrame::AddSprite(parent, backImage, position, z);
+    if (!back) return nullptr;
+    back->setScale(FitScale());
+    back->setOpacity(0);
+    Sprite* front = Sprite::create(frontImage);
+    ProgressTimer* timer = front ? ProgressTimer::create(front) : nullptr;
+    if (timer) {
+        timer->setType(ProgressTimer::Type::BAR);
+        timer->setMidpoint(Vec2(0, 1));
+        timer->setBarChangeRate(Vec2(1, 0));
+        timer->setPercentage(0);
+        const Size size = back->getContentSize();
+        timer->setPosition(Vec2(size.width / 2, size.height / 2));
+        back->addChild(timer, 0);
+    }
+    if (bar) *bar = timer;
+    return back;
+}
