@@ -27,9 +27,6 @@ struct TruckSprite {
 };
 
 // Scales given as separate x and y factors follow the design's own axis factors.
-ActionInterval* ScaleXY(float duration, float x, float y) {
-    return ScaleTo::create(duration, x * DesignScaleX(), y * DesignScaleY());
-}
 ActionInterval* In(ActionInterval* a) { return EaseBackIn::create(a); }
 ActionInterval* Out(ActionInterval* a) { return EaseBackOut::create(a); }
 

@@ -29,20 +29,6 @@ constexpr float kLayerScaleY = 0.8f;
 constexpr float kDriveInSeconds = 5;
 constexpr float kStepSeconds = 4;
 
-std::vector<std::string> MoreAppsFrames() {
-    std::vector<std::string> files;
-    for (int n = 1; n <= 8; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Hs_moreimg%d.png", n);
-        files.emplace_back(name);
-    }
-    return files;
-}
-
-ActionInterval* ScaleXY(float duration, float x, float y) {
-    return ScaleTo::create(duration, x * DesignScaleX(), y * DesignScaleY());
-}
-
 // The strip's x that puts truck n on screen.
 float StripXFor(int truck) { return LevelScreen::kTruckSpacing - LevelScreen::kTruckSpacing * static_cast<float>(truck); }
 
@@ -137,7 +123,7 @@ void LevelScreen::buildLayout() {
             Size button = moreAppsButton->getContentSize();
             moreAppsAnimation->setPosition(Vec2(button.width / 2, button.height / 2));
             moreAppsButton->addChild(moreAppsAnimation, 0);
-            if (Animation* frames = Animation::createWithSpriteFiles(MoreAppsFrames(), 1.2f))
+            if (Animation* frames = Animation::createWithSpriteFiles(ShellConfig::MoreAppsFrames(), 1.2f))
                 moreAppsAnimation->runAction(RepeatForever::create(Animate::create(frames)));
         }
     }

@@ -38,20 +38,6 @@ constexpr Color3B kTint{100, 150, 180};
 
 const char* SoundImage() { return isBG_Sound ? "SettingItem3.png" : "SettingItem4.png"; }
 
-std::vector<std::string> MoreAppsFrames() {
-    std::vector<std::string> files;
-    for (int n = 1; n <= 8; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Hs_moreimg%d.png", n);
-        files.emplace_back(name);
-    }
-    return files;
-}
-
-ActionInterval* ScaleXY(float duration, float x, float y) {
-    return ScaleTo::create(duration, x * DesignScaleX(), y * DesignScaleY());
-}
-
 }  // namespace
 
 Scene* MainScreen::createScene() { return sceneWithLayer(create(), "MainScreen"); }
@@ -149,7 +135,7 @@ void MainScreen::buildLayout() {
             Size button = moreAppsButton->getContentSize();
             moreAppsAnimation->setPosition(Vec2(button.width / 2, button.height / 2));
             moreAppsButton->addChild(moreAppsAnimation, -1);
-            if (Animation* frames = Animation::createWithSpriteFiles(MoreAppsFrames(), 1.2f))
+            if (Animation* frames = Animation::createWithSpriteFiles(ShellConfig::MoreAppsFrames(), 1.2f))
                 moreAppsAnimation->runAction(RepeatForever::create(Animate::create(frames)));
         }
     }

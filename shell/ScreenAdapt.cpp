@@ -1,5 +1,6 @@
 #include "shell/ScreenAdapt.h"
 
+#include "engine/actions/ScaleTo.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
@@ -32,6 +33,10 @@ float TopRowY(float designY) {
 
 float MoreAppsRowY(float designY) {
     return static_cast<float>(static_cast<double>(designY * DesignScaleY()) + 2.8 * I5_Height);
+}
+
+ActionInterval* ScaleXY(float duration, float x, float y) {
+    return ScaleTo::create(duration, x * DesignScaleX(), y * DesignScaleY());
 }
 
 float BottomBandY() { return static_cast<float>(-3.9 * I5_Height); }

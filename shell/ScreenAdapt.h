@@ -3,6 +3,7 @@
 #include "engine/base/Types.h"
 
 namespace engine {
+class ActionInterval;
 class Node;
 }
 
@@ -16,6 +17,8 @@ float FitScale();
 // Top-row y: converted y plus 2.5 x I5_Height (2.8 x for the more-apps buttons).
 float TopRowY(float designY);
 float MoreAppsRowY(float designY);
+// A scale to separate x and y factors, each multiplied by its axis's design factor.
+engine::ActionInterval* ScaleXY(float duration, float x, float y);
 // The bottom band's y: -3.9 x I5_Height.
 float BottomBandY();
 

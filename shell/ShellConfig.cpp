@@ -1,5 +1,7 @@
 #include "shell/ShellConfig.h"
 
+#include <cstdio>
+
 #include "engine/base/Log.h"
 
 namespace {
@@ -37,3 +39,13 @@ void ShellConfig::SetPrivacyPolicyAddress(const std::string& address) {
 }
 
 void ShellConfig::ResetToDefaults() { addresses() = Addresses{}; }
+
+std::vector<std::string> ShellConfig::MoreAppsFrames() {
+    std::vector<std::string> files;
+    for (int n = 1; n <= 8; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Hs_moreimg%d.png", n);
+        files.emplace_back(name);
+    }
+    return files;
+}

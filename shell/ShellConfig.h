@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The addresses the menus open and the host activity's class: settings with their defaults
 // kept in one place, so a store listing or a policy page can move without touching the scenes.
@@ -17,6 +18,8 @@ public:
     static void SetRateUsAddress(const std::string& address);
     static void SetMoreAppsAddress(const std::string& address);
     static void SetPrivacyPolicyAddress(const std::string& address);
+    // The frames the more-apps buttons of the main menu and the level select cycle through.
+    [[nodiscard]] static std::vector<std::string> MoreAppsFrames();
     // Back to the defaults (tests boot the game many times in one process).
     static void ResetToDefaults();
 
