@@ -275,7 +275,11 @@ void Host::frame(float dt) {
     platform::Ads::tick(dt);
     Director* director = Director::getInstance();
     director->mainLoop(dt);
-    if (trace_) trace_->checkScene(director->getRunningScene());
+    if (trace_) {
+        trace_->checkScene(director->getRunningScene());
+        // Once a frame, so a reader of a piped trace sees it as the game runs.
+        trace_->flush();
+    }
 }
 
 void Host::applyDueEvents() {
