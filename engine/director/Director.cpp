@@ -6,6 +6,7 @@
 #include "engine/director/GLView.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/Renderer.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/textures/Texture2D.h"
 
@@ -43,6 +44,8 @@ Vec2 Director::convertToUI(Vec2 glPoint) const {
     if (view_) return view_->glToView(glPoint);
     return {glPoint.x, getWinSize().height - glPoint.y};
 }
+
+Renderer* Director::getRenderer() const { return Renderer::shared(); }
 
 void Director::setPending(Change kind, Scene* scene) {
     if (scene) scene->retain();

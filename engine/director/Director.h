@@ -12,6 +12,7 @@ namespace engine {
 class ActionManager;
 class EventDispatcher;
 class GLView;
+class Renderer;
 class Scene;
 class Scheduler;
 class TextureCache;
@@ -57,6 +58,8 @@ public:
     void setRenderHook(std::function<void(Scene*)> hook) { renderHook_ = std::move(hook); }
     void setRenderEveryFrame(bool every) { renderEveryFrame_ = every; }
     void requestRender() { renderRequested_ = true; }
+    // The renderer drawing now (a render texture between begin and end), for "render at once".
+    [[nodiscard]] Renderer* getRenderer() const;
 
     void end() { endRequested_ = true; }
     [[nodiscard]] bool isEndRequested() const { return endRequested_; }

@@ -31,8 +31,8 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
     // Blend factors as property lists give them (GL numbers); a pair that is not two GL
-    // factors is logged and gives normal blending. The renderer reads a source factor of
-    // "source alpha" on premultiplied texels as "one".
+    // factors is logged and gives normal blending. They apply to premultiplied texels as GL
+    // applies them.
     [[nodiscard]] static BlendFunc blendFromGL(int source, int destination);
 
 protected:

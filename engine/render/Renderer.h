@@ -56,8 +56,8 @@ public:
     static void pushTarget(Renderer* target);
     static void popTarget(Renderer* target);
 
-    // Always there (Director::getRenderer): forwards to the current target, drops drawing
-    // when there is none.
+    // The engine's renderer, always there (game code asks it to render at once): forwards to
+    // the current target, drops drawing when there is none.
     [[nodiscard]] static Renderer* shared();
 };
 

@@ -109,8 +109,11 @@ const uint32_t* tintedPixels(const Texture2D* texture, TextureState& state, Colo
 
 // --- blend functions ------------------------------------------------------------------------
 
-BlendFactor premultipliedSource(BlendFactor f) {
-    return f == BlendFactor::SrcAlpha ? BlendFactor::One : f;
+// (src alpha, one) and (src alpha, one - src alpha): GL multiplies the premultiplied texel by
+// its alpha once more. No pixman operator does that in one pass, but the source masked by its
+// own alpha does it: added for the first, added after an erase by the source for the second.
+bool weightsSourceByItsAlpha(BlendFactor src, BlendFactor dst) {
+    return src == BlendFactor::SrcAlpha && (dst == BlendFactor::One || dst == BlendFactor::OneMinusSrcAlpha);
 }
 
 // Whether a transparent source leaves the destination as it is.
@@ -296,6 +299,13 @@ inline uint32_t erasePixel(Texel s, uint32_t d) { return narrow(underAlpha(d, s)
 inline uint32_t addPixel(Texel s, uint32_t d) {
     return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_packus_epi16(s, s))));
 }
+// s * source alpha, every channel.
+inline Texel byOwnAlpha(Texel s) { return div255(_mm_mullo_epi16(s, _mm_shufflelo_epi16(s, 0xff))); }
+// GL's (src alpha, one - src alpha) and (src alpha, one) on a premultiplied source.
+inline uint32_t overByAlphaPixel(Texel s, uint32_t d) {
+    return narrow(_mm_add_epi16(byOwnAlpha(s), underAlpha(d, s)));
+}
+inline uint32_t addByAlphaPixel(Texel s, uint32_t d) { return addPixel(byOwnAlpha(s), d); }
 #else
 using Modulation = uint32_t;
 inline Modulation modulation(uint32_t by) { return by; }
@@ -318,11 +328,15 @@ inline uint32_t addPixel(Texel s, uint32_t d) {
     }
     return out;
 }
+inline uint32_t overByAlphaPixel(Texel s, uint32_t d) {
+    return scalePixel(s, alphaOf(s)) + scalePixel(d, 255 - alphaOf(s));
+}
+inline uint32_t addByAlphaPixel(Texel s, uint32_t d) { return addPixel(scalePixel(s, alphaOf(s)), d); }
 #endif
 
-// Where a resampled pixel goes: blended straight into the target for the common operators,
-// or kept in a scratch image for the stencil and GL-formula paths.
-enum class Sink { Over, Add, Erase, Scratch };
+// Where a resampled pixel goes: blended straight into the target for the common blends, or
+// kept in a scratch image for the stencil and GL-formula paths.
+enum class Sink { Over, Add, Erase, OverByAlpha, AddByAlpha, Scratch };
 
 std::optional<Sink> directSink(pixman_op_t op) {
     switch (op) {
@@ -402,6 +416,10 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t*
                 dst[i] = overPixel(p, dst[i]);
             } else if constexpr (sink == Sink::Add) {
                 dst[i] = addPixel(p, dst[i]);
+            } else if constexpr (sink == Sink::OverByAlpha) {
+                dst[i] = overByAlphaPixel(p, dst[i]);
+            } else if constexpr (sink == Sink::AddByAlpha) {
+                dst[i] = addByAlphaPixel(p, dst[i]);
             } else {
                 dst[i] = erasePixel(p, dst[i]);
             }
@@ -589,6 +607,8 @@ void SoftwareRenderer::pushStencil(const std::function<void(Renderer&)>& drawSte
     painter.stencilDepth_ = 0;
     painter.coverageOnly_ = alphaThreshold >= 1;
     painter.dirty_ = {};
+    // A render texture's own image used as a stencil inside its drawing is the one from before.
+    painter.setSelfImage(selfTexture_, selfBefore_);
     if (drawStencil) drawStencil(painter);
     const Box drawn = painter.dirty_;
 
@@ -670,7 +690,7 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
 
     // A stencil takes the alpha each quad brings (GL tests it before blending), so it is
     // painted normally whatever the sprite's blend; whole-quad stencils take every quad.
-    const BlendFactor srcFactor = paintsStencil_ ? BlendFactor::One : premultipliedSource(quad.blend.src);
+    const BlendFactor srcFactor = paintsStencil_ ? BlendFactor::One : quad.blend.src;
     const BlendFactor dstFactor = paintsStencil_ ? BlendFactor::OneMinusSrcAlpha : quad.blend.dst;
     const bool bounded = keepsDestinationUnderNothing(dstFactor);
     if (!coverageOnly_) {
@@ -747,7 +767,9 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
     const bool pixelExact = near(m.a, 1, 1e-6) && near(m.d, 1, 1e-6) && near(m.b, 0, 1e-6) && near(m.c, 0, 1e-6) &&
                             snapsToPixels(m.tx) && snapsToPixels(m.ty);
     const bool upright = axisAligned && m.a > 0 && m.d > 0;
-    bool needCoverage = !op || !bounded;
+    const bool byOwnAlpha = weightsSourceByItsAlpha(srcFactor, dstFactor);
+    // The scratch image is transparent outside the quad, which is all a bounded blend needs.
+    bool needCoverage = !(op || byOwnAlpha) || !bounded;
 
     if (pixelExact || upright) {
         // pixman's own paths: a plain copy for whole-pixel placements, its scaled bilinear
@@ -805,17 +827,36 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
                                 axisAligned && near(std::fabs(m.a), 1, 1e-6) && near(std::fabs(m.d), 1, 1e-6) &&
                                     snapsToPixels(m.tx) && snapsToPixels(m.ty),
                                 modulate};
-        const auto sink = op && bounded && !stencil ? directSink(*op) : std::nullopt;
+        auto sink = op && bounded && !stencil ? directSink(*op) : std::nullopt;
+        if (byOwnAlpha && !stencil)
+            sink = dstFactor == BlendFactor::One ? Sink::AddByAlpha : Sink::OverByAlpha;
         uint32_t* at = &target_->pixels[static_cast<std::size_t>(box.y0) * target_->width + box.x0];
         if (sink == Sink::Over) return sampleAffine<Sink::Over>(resample, box, at, target_->width, nullptr);
         if (sink == Sink::Add) return sampleAffine<Sink::Add>(resample, box, at, target_->width, nullptr);
         if (sink == Sink::Erase) return sampleAffine<Sink::Erase>(resample, box, at, target_->width, nullptr);
+        if (sink == Sink::OverByAlpha)
+            return sampleAffine<Sink::OverByAlpha>(resample, box, at, target_->width, nullptr);
+        if (sink == Sink::AddByAlpha) return sampleAffine<Sink::AddByAlpha>(resample, box, at, target_->width, nullptr);
         scratch_.resize(count);
         if (needCoverage) coverage_.assign(count, 0);
         sampleAffine<Sink::Scratch>(resample, box, scratch_.data(), box.width(),
                                     needCoverage ? coverage_.data() : nullptr);
     }
 
+    if (byOwnAlpha) {
+        PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, box.width(), box.height(),
+                                                              scratch_.data(), box.width() * 4));
+        // The stencil's mask is all or nothing, so cutting the source by it first is exact.
+        if (stencil)
+            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, stencil->image, nullptr, scratch.image, box.x0, box.y0, 0,
+                                     0, 0, 0, box.width(), box.height());
+        if (dstFactor == BlendFactor::OneMinusSrcAlpha)
+            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, scratch.image, nullptr, dest_, 0, 0, 0, 0, box.x0, box.y0,
+                                     box.width(), box.height());
+        pixman_image_composite32(PIXMAN_OP_ADD, scratch.image, scratch.image, dest_, 0, 0, 0, 0, box.x0, box.y0,
+                                 box.width(), box.height());
+        return;
+    }
     if (op && bounded) {
         PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, box.width(), box.height(),
                                                               scratch_.data(), box.width() * 4));

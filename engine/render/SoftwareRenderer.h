@@ -18,11 +18,11 @@ class Scene;
 // unit per pixel. GL space is y up and image rows run top-down: the flip happens once, in the
 // mapping from target space to rows, so node transforms stay as the game wrote them.
 //
-// Blend functions act on premultiplied colour throughout. A source factor of src alpha would
-// apply alpha a second time to a texel that already carries it, so it is read as one: the
-// blend a straight-alpha texture meant, (src alpha, one - src alpha) looks like normal drawing
-// and (src alpha, one) like additive light. Factor pairs that match a Porter-Duff operator go
-// to pixman; the rest are blended pixel by pixel with GL's formula.
+// Blend functions give GL's result on premultiplied colour: a source factor of src alpha
+// weighs a texel that already carries its alpha by it once more, as GL does with premultiplied
+// textures, so soft edges under (src alpha, one) come out fainter than under (one, one).
+// Factor pairs that match a Porter-Duff operator go to pixman, the two src-alpha blends that
+// particles use have their own paths, and the rest are blended pixel by pixel.
 class SoftwareRenderer : public Renderer {
 public:
     // Owns a surface of width x height pixels.

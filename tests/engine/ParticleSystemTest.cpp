@@ -228,9 +228,19 @@ TEST_F(Particles, EndlessDurationKeepsEmitting) {
     system->setEmissionRate(10);
     system->setLife(0.5f);
     system->setDuration(ParticleSystem::DURATION_INFINITY);
-    stepDirect(system.get(), 600);
-    EXPECT_TRUE(system->isActive());
-    EXPECT_EQ(system->getParticleCount(), 5);  // steady state: rate times life
+    // Files write the same as a duration of -1.
+    std::string path = writeFile("Endless.plist", plist({{"duration", real(-1)},
+                                                         {"maxParticles", integer(1000)},
+                                                         {"emissionRate", real(10)},
+                                                         {"particleLifespan", real(0.5)}}));
+    RefPtr<ParticleSystemQuad> fromFile = ParticleSystemQuad::create(path);
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->getDuration(), ParticleSystem::DURATION_INFINITY);
+    for (ParticleSystemQuad* s : {system.get(), fromFile.get()}) {
+        stepDirect(s, 600);
+        EXPECT_TRUE(s->isActive());
+        EXPECT_EQ(s->getParticleCount(), 5);  // steady state: rate times life
+    }
 }
 
 TEST_F(Particles, StopLetsParticlesDieAndResetStartsAfresh) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ClippingNode.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "tests/engine/RenderTestSupport.h"
 
@@ -174,8 +175,10 @@ TEST_F(RenderTest, TintAndOpacityScaleTheSourceAsGlWould) {
     }
 }
 
-// Each blend function on premultiplied colour, straight and rotated (where GL touches only
-// the quad's own pixels, so the corners of its box keep the destination).
+// Each blend function gives GL's result on premultiplied colour: the source factor multiplies
+// the premultiplied texel as it stands, so (src alpha, ...) weighs it by its alpha a second
+// time. Every way a quad can be drawn is tried: copied, scaled, rotated (where GL touches only
+// the quad's own pixels, so the corners of its box keep the destination) and under a stencil.
 TEST_F(RenderTest, BlendFunctionsFollowGlOnPremultipliedColour) {
     using F = BlendFactor;
     using Blend = std::function<double(double s, double sa, double d, double da)>;
@@ -186,38 +189,53 @@ TEST_F(RenderTest, BlendFunctionsFollowGlOnPremultipliedColour) {
     };
     const Case cases[] = {
         {"normal", {F::One, F::OneMinusSrcAlpha}, [](double s, double sa, double d, double) { return s + d * (1 - sa); }},
-        {"straight alpha read as premultiplied", {F::SrcAlpha, F::OneMinusSrcAlpha},
-         [](double s, double sa, double d, double) { return s + d * (1 - sa); }},
+        {"src alpha, one minus src alpha", {F::SrcAlpha, F::OneMinusSrcAlpha},
+         [](double s, double sa, double d, double) { return s * sa + d * (1 - sa); }},
         {"additive", {F::One, F::One}, [](double s, double, double d, double) { return std::min(1.0, s + d); }},
-        {"additive, straight alpha", {F::SrcAlpha, F::One},
-         [](double s, double, double d, double) { return std::min(1.0, s + d); }},
+        {"src alpha, one", {F::SrcAlpha, F::One},
+         [](double s, double sa, double d, double) { return std::min(1.0, s * sa + d); }},
         {"erase", {F::Zero, F::OneMinusSrcAlpha}, [](double, double sa, double d, double) { return d * (1 - sa); }},
         {"replace", {F::One, F::Zero}, [](double s, double, double, double) { return s; }},
+        {"src alpha, zero", {F::SrcAlpha, F::Zero}, [](double s, double sa, double, double) { return s * sa; }},
         {"multiply", {F::DstColor, F::OneMinusSrcAlpha},
          [](double s, double sa, double d, double) { return s * d + d * (1 - sa); }},
         {"screen", {F::One, F::OneMinusSrcColor}, [](double s, double, double d, double) { return s + d * (1 - s); }},
         {"under", {F::OneMinusDstAlpha, F::One},
          [](double s, double, double d, double da) { return s * (1 - da) + d; }},
     };
+    enum class Way { Copied, Scaled, Rotated, Stencilled };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Copied, "copied"}, {Way::Scaled, "scaled"}, {Way::Rotated, "rotated"}, {Way::Stencilled, "stencilled"}};
     const Colour texel{200, 100, 50, 128};
     const Colour destination{40, 80, 160, 200};
     for (const Case& c : cases) {
-        for (float rotation : {0.0f, 20.0f}) {
-            SCOPED_TRACE(::testing::Message() << c.name << ", rotation " << rotation);
+        for (const auto& [way, wayName] : ways) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << wayName);
             SoftwareRenderer r(64, 64);
             r.clear(premultiplied(destination));
             Sprite* sprite = solidSprite(20, 20, texel);
             sprite->setPosition(32, 32);
-            sprite->setRotation(rotation);
+            if (way == Way::Scaled) sprite->setScale(1.3f);
+            if (way == Way::Rotated) sprite->setRotation(20);
             sprite->setBlendFunc(c.func);
-            sprite->visit(r, AffineTransform::IDENTITY);
+            Node* root = sprite;
+            if (way == Way::Stencilled) {
+                // Only the left half of the quad passes the stencil.
+                ClippingNode* clip = ClippingNode::create(placed(solidSprite(32, 64, {255, 255, 255}), 0, 0));
+                clip->addChild(sprite);
+                root = clip;
+            }
+            root->visit(r, AffineTransform::IDENTITY);
             const Premul s = Premul::of(texel), d = Premul::of(destination);
             Premul want{c.channel(s.a, s.a, d.a, d.a), c.channel(s.r, s.a, d.r, d.a), c.channel(s.g, s.a, d.g, d.a),
                         c.channel(s.b, s.a, d.b, d.a)};
-            EXPECT_GL_PIXEL(r.surface(), 32, 32, want.pack());
-            // The rotated quad's box spans 32 +- 12.8; its corners lie outside the quad.
-            if (rotation != 0) {
+            EXPECT_GL_PIXEL(r.surface(), 30, 32, want.pack());
+            if (way == Way::Rotated) {
+                // The rotated quad's box spans 32 +- 12.8; its corners lie outside the quad.
                 EXPECT_GL_PIXEL(r.surface(), 19, 19, premultiplied(destination));
+            }
+            if (way == Way::Stencilled) {
+                EXPECT_GL_PIXEL(r.surface(), 34, 32, premultiplied(destination));
             }
             EXPECT_GL_PIXEL(r.surface(), 5, 5, premultiplied(destination));
         }

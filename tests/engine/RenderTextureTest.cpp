@@ -143,6 +143,28 @@ TEST_F(RenderTest, ARenderTextureDrawnIntoItselfShowsItsImageFromBefore) {
     }
 }
 
+// The same holds for its image used as a clipping node's stencil during its own drawing.
+TEST_F(RenderTest, ARenderTextureStencilInsideItsOwnDrawingIsItsImageFromBefore) {
+    const Colour green{0, 255, 0};
+    RenderTexture* rt = RenderTexture::create(16, 16);
+    rt->begin();
+    placed(solidSprite(8, 16, kBlue), 0, 0)->visit();  // the left half
+    rt->end();
+
+    rt->begin();
+    placed(solidSprite(16, 8, kRed), 0, 8)->visit();  // the top half, now drawn on the right too
+    ClippingNode* clip = ClippingNode::create(placed(Sprite::createWithTexture(rt->getTexture()), 0, 0));
+    clip->setAlphaThreshold(0);
+    clip->addChild(placed(solidSprite(16, 16, green), 0, 0));
+    clip->visit();
+    rt->end();
+    const Image& image = rt->getTexture()->getImage();
+    EXPECT_GL_PIXEL(image, 2, 12, premultiplied(green));
+    EXPECT_GL_PIXEL(image, 2, 2, premultiplied(green));
+    EXPECT_GL_PIXEL(image, 12, 12, premultiplied(kRed));  // the new red was not yet in the stencil
+    EXPECT_GL_PIXEL(image, 12, 2, kClear);
+}
+
 TEST_F(RenderTest, ARenderTextureShowsItsImageWhereItIsPlacedAndAsATexture) {
     Scene* scene = runNewScene();
     Node* parent = Node::create();
@@ -180,19 +202,38 @@ TEST_F(RenderTest, ARenderTextureShowsItsImageWhereItIsPlacedAndAsATexture) {
 }
 
 TEST_F(RenderTest, ClippingNodesWorkInsideRenderTextures) {
-    RenderTexture* rt = RenderTexture::create(32, 32, PixelFormat::RGBA8888, DepthStencil::Depth24Stencil8);
-    ClippingNode* clip = ClippingNode::create(placed(solidSprite(8, 8, kWhite), 4, 4));
-    clip->setAlphaThreshold(0);
-    clip->setPosition(10, 10);
-    clip->addChild(placed(solidSprite(32, 32, kRed), -10, -10));
-    rt->begin();
-    clip->visit();
-    rt->end();
-    const Image& image = rt->getTexture()->getImage();
-    EXPECT_GL_PIXEL(image, 14, 14, premultiplied(kRed));
-    EXPECT_GL_PIXEL(image, 21, 21, premultiplied(kRed));
-    EXPECT_GL_PIXEL(image, 13, 14, kClear);
-    EXPECT_GL_PIXEL(image, 22, 21, kClear);
+    // An 8 x 8 stencil whose left half is opaque and right half faint (alpha 40).
+    Texture2D* stencilTexture = Texture2D::createWithImage(
+        patternImage(8, 8, [](int x, int) { return x < 4 ? 0xffffffffu : packARGB(40, 40, 40, 40); }));
+    struct Case {
+        float threshold;
+        bool inverted;
+        bool shows[3];  // the opaque half, the faint half, outside the stencil
+    };
+    const Case cases[] = {
+        {0, false, {true, true, false}},
+        {0.5f, false, {true, false, false}},
+        {0, true, {false, false, true}},
+        {0.5f, true, {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "threshold " << c.threshold << " inverted " << c.inverted);
+        RenderTexture* rt = RenderTexture::create(32, 32, PixelFormat::RGBA8888, DepthStencil::Depth24Stencil8);
+        ClippingNode* clip = ClippingNode::create(placed(Sprite::createWithTexture(stencilTexture), 4, 4));
+        clip->setAlphaThreshold(c.threshold);
+        clip->setInverted(c.inverted);
+        clip->setPosition(10, 10);  // the stencil covers 14..21 of the texture
+        clip->addChild(placed(solidSprite(32, 32, kRed), -10, -10));
+        rt->begin();
+        clip->visit();
+        rt->end();
+        const Image& image = rt->getTexture()->getImage();
+        const int probeX[3] = {15, 20, 24};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GL_PIXEL(image, probeX[i], 17, c.shows[i] ? premultiplied(kRed) : kClear) << i;
+        EXPECT_GL_PIXEL(image, 14, 14, c.inverted ? kClear : premultiplied(kRed));
+        EXPECT_GL_PIXEL(image, 13, 14, c.inverted ? premultiplied(kRed) : kClear);
+    }
 }
 
 // Saved as straight RGBA and read back premultiplied: within one step of every channel, even

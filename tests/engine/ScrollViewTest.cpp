@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/RenderTestSupport.h"
 
 namespace {
 
@@ -143,6 +145,14 @@ TEST_F(ScrollViews, AnimatedOffsetReachesItsEndExactly) {
     EXPECT_EQ(view->getContentOffset(), Vec2::ZERO);
     h().run(0.5f);
     EXPECT_EQ(view->getContentOffset(), Vec2::ZERO);
+
+    // Animated through the plain setter: not there at once, there after a short slide.
+    view->setContentOffset({-300, -100}, true);
+    h().step();
+    EXPECT_NE(view->getContentOffset(), Vec2(-300, -100));
+    EXPECT_NE(view->getContentOffset(), Vec2::ZERO);
+    h().run(0.5f);
+    EXPECT_EQ(view->getContentOffset(), Vec2(-300, -100));
 }
 
 TEST_F(ScrollViews, OffsetSetAtOnceWinsOverARunningAnimation) {
@@ -221,6 +231,37 @@ TEST_F(ScrollViews, ClipIsTheViewBoxOnScreenUnderASqueezedParent) {
     view->setDirection(Dir::VERTICAL);
     dragBy({150, 100}, {0, -100});
     expectNear(view->getContentOffset(), {0, -100}, 1e-2f);
+}
+
+// The same squeeze in pixels: content far larger than the view, scrolled so it overhangs every
+// edge, shows only inside the view's box on screen, and the layer's own drawing is untouched.
+TEST_F(ScrollViews, DrawsOnlyInsideItsBoxOnScreenUnderALayerSqueeze) {
+    layer->setScaleY(0.8f);
+    Sprite* backdrop = Sprite::createWithTexture(Texture2D::createWithImage(solidImage(8, 8, 0, 0, 255)));
+    backdrop->setAnchorPoint(Vec2::ZERO);
+    backdrop->setPosition(600, 100);  // beside the view, in the layer
+    layer->addChild(backdrop);
+    Sprite* content = Sprite::createWithTexture(Texture2D::createWithImage(solidImage(1000, 600, 255, 255, 255)));
+    content->setAnchorPoint(Vec2::ZERO);
+    view->addChild(content);
+    view->setContentOffset({-50, -30});
+
+    SoftwareRenderer renderer(768, 1024);
+    renderer.renderScene(scene);
+    const Image& out = renderer.surface();
+    const uint32_t white = 0xffffffffu, black = 0xff000000u;
+    // x 100..400 as placed; y 100..300 about the centre 512: 182.4 to 342.4.
+    struct Probe {
+        int x, y;
+        uint32_t want;
+    } probes[] = {
+        {100, 250, white}, {399, 250, white}, {250, 184, white}, {250, 340, white},
+        {99, 250, black},  {400, 250, black}, {250, 180, black}, {250, 344, black},
+        {250, 100, black}, {250, 500, black},  // where an unclipped content would reach
+        {602, 185, 0xff0000ffu},               // the layer's own sprite: 512 + (102 - 512) * 0.8
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(rendertest::pixelNear(rendertest::glPixel(out, p.x, p.y), p.want)) << p.x << "," << p.y;
 }
 
 TEST_F(ScrollViews, ClipFollowsAScaledAndMovedParentIntoARenderTarget) {
