@@ -22,17 +22,18 @@ namespace {
 constexpr BlendFunc kErase{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha};
 constexpr float kPhotoPanelDrop = 500;
 
-RenderTexture* WindowSizedTexture() {
+RenderTexture* WindowSizedTexture(DepthStencil depthStencil = DepthStencil::None) {
     const Size win = Director::getInstance()->getWinSize();
-    return RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height), PixelFormat::RGBA8888);
+    return RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height), PixelFormat::RGBA8888,
+                                 depthStencil);
 }
 
 void RenderAtOnce() { Renderer::shared()->render(); }
 
 }  // namespace
 
-bool DecorationCanvas::Build(Node* parent, int z, int tag) {
-    canvas_ = WindowSizedTexture();
+bool DecorationCanvas::Build(Node* parent, int z, int tag, DepthStencil depthStencil) {
+    canvas_ = WindowSizedTexture(depthStencil);
     if (!canvas_ || !parent) {
         log("DecorationCanvas: cannot make the canvas");
         canvas_ = nullptr;
@@ -96,7 +97,7 @@ void DecorationCanvas::DrawDishForEating(Node* level, const std::vector<Node*>& 
 }
 
 bool DecorationCanvas::TakePhoto(Node* level, SettingPanel* overlay, const std::vector<Node*>& hide, Node* panelLayer,
-                                 const std::string& file) {
+                                 const std::string& file, const std::vector<Node*>& leaveHidden) {
     if (!level) return false;
     CaptureScaleResetBefore(level);
     // The snapshot is read back by name: the cache must not hand out the previous one.
@@ -106,8 +107,9 @@ bool DecorationCanvas::TakePhoto(Node* level, SettingPanel* overlay, const std::
         const Size win = Director::getInstance()->getWinSize();
         photo->setPosition(win.width / 2, win.height / 2);
         if (overlay) overlay->HideSettingPanel();
-        for (Node* node : hide)
-            if (node) node->setVisible(false);
+        for (const std::vector<Node*>* nodes : {&hide, &leaveHidden})
+            for (Node* node : *nodes)
+                if (node) node->setVisible(false);
         if (panelLayer) panelLayer->setPositionY(panelLayer->getPositionY() - kPhotoPanelDrop);
 
         photo->begin();

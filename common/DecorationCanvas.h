@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 class Node;
 class ParticleSystemQuad;
-class RenderTexture;
 class Sprite;
 }  // namespace engine
 class SettingPanel;
@@ -27,7 +27,9 @@ public:
     static constexpr float kBrushSoundSeconds = 1.17f;
 
     // Transparent, RGBA, at (W / 2, H / 2) on `parent`. False (logged) when it cannot be made.
-    bool Build(engine::Node* parent, int z = 10, int tag = kTag);
+    // Level 3's canvas carries a depth / stencil buffer for its masked glass.
+    bool Build(engine::Node* parent, int z = 10, int tag = kTag,
+               engine::DepthStencil depthStencil = engine::DepthStencil::None);
     [[nodiscard]] engine::RenderTexture* Canvas() const { return canvas_; }
 
     // Draws the nodes in order (hidden ones draw nothing; the canvas itself draws its image as
@@ -56,10 +58,12 @@ public:
 
     // The capture of TakeCandyPhoto: the overlay and `hide` are hidden and the panel layer
     // moved down by 500 while the level layer is drawn into a window-sized surface; all of them
-    // come back (shown, also those that were hidden before); the surface is saved as `file`
+    // come back (shown, also those that were hidden before) but `leaveHidden`, which level 2
+    // hides for the capture and keeps hidden (its next buttons); the surface is saved as `file`
     // into the writable path. False (logged) when the save failed. `overlay` may be null.
     static bool TakePhoto(engine::Node* level, SettingPanel* overlay, const std::vector<engine::Node*>& hide,
-                          engine::Node* panelLayer, const std::string& file);
+                          engine::Node* panelLayer, const std::string& file,
+                          const std::vector<engine::Node*>& leaveHidden = {});
     // The first half of SecondTimeVisitMask: `base` shows the snapshot `file` from the
     // writable path, at `position`. False (logged, `base` unchanged) when it cannot be read.
     static bool LoadPhoto(engine::Sprite* base, const std::string& file, engine::Vec2 position);

@@ -139,14 +139,20 @@ void PagedDecorationPanel::PickSquash(Node* node, float step) {
 
 Sprite* PagedDecorationPanel::FlyTopping(Node* level, const std::string& image, Vec2 from, const Node* slot,
                                          std::function<void(Sprite*)> arrived) {
-    if (!level || !slot) return nullptr;
+    if (!slot) return nullptr;
+    return FlyTopping(level, image, from, slot->getPosition(), std::move(arrived));
+}
+
+Sprite* PagedDecorationPanel::FlyTopping(Node* level, const std::string& image, Vec2 from, Vec2 to,
+                                         std::function<void(Sprite*)> arrived) {
+    if (!level) return nullptr;
     Sprite* topping = Sprite::create(image);
     if (!topping) return nullptr;
     topping->setPosition(from);
     topping->setScale(0);
     level->addChild(topping, 50);
     topping->runAction(Sequence::create(
-        Spawn::create(MoveTo::create(0.3f, slot->getPosition()), ScaleTo::create(0.3f, 1.0f)),
+        Spawn::create(MoveTo::create(0.3f, to), ScaleTo::create(0.3f, 1.0f)),
         CallFunc::create([topping, arrived = std::move(arrived)] {
             if (arrived) arrived(topping);
         }),

@@ -64,6 +64,9 @@ public:
     // calls `arrived` with itself, then removes itself. It flies on `level` at z 50.
     static engine::Sprite* FlyTopping(engine::Node* level, const std::string& image, engine::Vec2 from,
                                       const engine::Node* slot, std::function<void(engine::Sprite*)> arrived);
+    // The same flight to a fixed point (level 2's stick decorations fly to one place).
+    static engine::Sprite* FlyTopping(engine::Node* level, const std::string& image, engine::Vec2 from,
+                                      engine::Vec2 to, std::function<void(engine::Sprite*)> arrived);
     // A sprinkle at `point` on `level` (z 50), tagged: scale 0, then together moves down 20 and
     // scales to 0.5 in 0.5 s.
     static engine::Sprite* PlaceSprinkle(engine::Node* level, const std::string& image, engine::Vec2 point, int tag);

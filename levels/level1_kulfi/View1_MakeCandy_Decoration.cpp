@@ -140,10 +140,8 @@ void View1_MakeCandy::DecorationTouchEnded() {
 
 void View1_MakeCandy::pressPhaseNextButton() {
     HintHand::Park(hintHand);
-    FeedbackParticles particles;
-    particles.success = successParticle;
-    StepFeedback::Give(particles, candyBase ? candyBase->getPosition() : Vec2::ZERO, false, false);
-    praiseVoice.Speak();
+    Tool_Complete_Particle(candyBase ? candyBase->getPosition() : Vec2::ZERO, false, false);
+    Random_Vocal();
     sprinkleFlag = false;
     TapSound();
     phaseNextButton->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f), Hide::create()));
@@ -240,9 +238,8 @@ void View1_MakeCandy::toppingArrived(int tab, Sprite* topping) {
     if (!slot) return;
     slot->setTexture(topping->getResourceName());
     slot->setVisible(true);
-    FeedbackParticles particles{successParticle, confettiParticle, sparkleParticle, starParticle};
-    StepFeedback::Give(particles, slot->getPosition(), false, true);
-    praiseVoice.Speak();
+    Tool_Complete_Particle(slot->getPosition(), false, true);
+    Random_Vocal();
 }
 
 void View1_MakeCandy::chooseSprinkle(int item) {

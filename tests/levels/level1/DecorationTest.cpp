@@ -26,6 +26,15 @@ constexpr float kPageTurnSeconds = 2.9f;  // a page turn, 2.85 s
 constexpr Vec2 kCandyCentre{383, 621};
 
 int CoatTag(int item) { return 1000 + item; }
+int Praises(const harness::Harness& h) {
+    int n = 0;
+    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
+        n += h.plays(clip);
+    return n;
+}
+uint32_t PixelAt(const Image& image, Vec2 glPoint) {
+    return image.at(static_cast<int>(glPoint.x), image.height - 1 - static_cast<int>(glPoint.y));
+}
 int ItemTag(int row, int item) { return 1000 * row + item; }
 
 uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
@@ -64,6 +73,14 @@ protected:
     }
 
     [[nodiscard]] Sprite* item(int tag) const { return dynamic_cast<Sprite*>(h->findByTag(tag)); }
+    [[nodiscard]] ParticleSystemQuad* particle(const std::string& plist) const {
+        ParticleSystemQuad* found = nullptr;
+        level->forEachInTree([&](Node* n) {
+            auto* p = dynamic_cast<ParticleSystemQuad*>(n);
+            if (p && p->getResourceFile().find(plist) != std::string::npos) found = p;
+        });
+        return found;
+    }
     [[nodiscard]] const Image& canvasImage() const { return canvas->getTexture()->getImage(); }
     [[nodiscard]] uint8_t canvasAlpha(Vec2 p) const { return AlphaAt(canvasImage(), p); }
 
@@ -254,6 +271,79 @@ TEST_F(Decoration, AFailedSaveKeepsTheCoverAsItWas) {
     EXPECT_TRUE(phaseNext->isVisible());
 }
 
+TEST_F(Decoration, SecondCoatBeforeAnyBrushingStillTakesThePhoto) {
+    chooseFirstCoat(3);
+    ASSERT_FALSE(phaseNext->isVisible()) << "nothing brushed yet";
+    tapItem(CoatTag(1));
+    EXPECT_TRUE(h->fileExists("V1_Candy.png"));
+    EXPECT_TRUE(phaseNext->isVisible()) << "the photo shows the button again";
+    h->run(0.35f);
+    EXPECT_EQ(candyBase->getResourceName(), h->writablePath() + "V1_Candy.png");
+    EXPECT_EQ(coat->getResourceName(), "CandyDeco_Use_itm_1_1.png");
+}
+
+TEST_F(Decoration, EveryLaterCoatPhotographsTheCandyAnew) {
+    // Coat 2 is orange (#ffb74d), the kulfi brown (#8d5524): the green channel tells them apart.
+    chooseFirstCoat(3);
+    tapItem(CoatTag(2));
+    h->run(0.35f);
+    brush(600, 330, 440);
+    ASSERT_EQ(canvasAlpha(Vec2(385, 600)), 0);
+    tapItem(CoatTag(1));
+    h->run(0.35f);
+    const uint32_t base = PixelAt(candyBase->getTexture()->getImage(), Vec2(385, 600));
+    EXPECT_GT(greenOf(base), 0x98) << "the second photo holds the stroke in coat 2, not the first photo's cover";
+    const uint32_t cover = PixelAt(canvasImage(), Vec2(385, 600));
+    EXPECT_GT(alphaOf(cover), 200);
+    EXPECT_GT(greenOf(cover), 0x98) << "and is the new cover";
+}
+
+TEST_F(Decoration, AFailedSaveNeverBringsBackAnOlderSnapshot) {
+    // The snapshot of an earlier run, opaque all over, still lies in the writable path.
+    Image old;
+    old.width = 768;
+    old.height = 1024;
+    old.pixels.assign(std::size_t(768) * 1024, packARGB(255, 0, 0, 255));
+    ASSERT_TRUE(savePNG(old, h->writablePath() + "V1_Candy.png"));
+    // The save writes a temporary beside the file and renames it over; a folder standing where
+    // the temporary goes makes this run's save fail and leaves the old file as it was.
+    std::filesystem::create_directory(h->writablePath() + "V1_Candy.png.tmp");
+
+    chooseFirstCoat(3);
+    brush(700, 330, 440);
+    h->clearObserved();
+    tapItem(CoatTag(2));
+    ASSERT_FALSE(h->saw("file", "V1_Candy.png")) << "the save must fail for this test";
+    h->run(0.5f);
+    EXPECT_EQ(candyBase->getResourceName(), "V1_Candy_Made_Kulfi.png");
+    EXPECT_EQ(canvasAlpha(Vec2(385, 700)), 0) << "the stroke stays brushed";
+    EXPECT_EQ(canvasAlpha(Vec2(100, 900)), 0) << "no old photo laid in as the cover";
+}
+
+TEST_F(Decoration, PhaseNextPressRewardsAtTheCandyAndHidesItself) {
+    chooseFirstCoat(3);
+    tapItem(CoatTag(2));  // the photo shows the button; the brush hint runs
+    h->run(0.4f);
+    Sprite* hand = h->findSprite("Common_hand.png");
+    ASSERT_GT(hand->getNumberOfRunningActions(), 0u);
+    const int praises = Praises(*h);
+    const int taps = h->plays("main panel tap.mp3");
+    pressNext();
+    EXPECT_EQ(hand->getPosition(), Vec2(100000, 100000)) << "the hand is parked";
+    EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
+    EXPECT_EQ(Praises(*h), praises + 1);
+    EXPECT_EQ(h->plays("main panel tap.mp3"), taps + 1);
+    ParticleSystemQuad* success = particle("tool_complete.plist");
+    ASSERT_NE(success, nullptr);
+    EXPECT_TRUE(success->isActive());
+    EXPECT_EQ(success->getPosition(), candyBase->getPosition()) << "at the candy";
+    EXPECT_TRUE(phaseNext->isVisible());
+    h->run(0.45f);
+    EXPECT_FALSE(phaseNext->isVisible()) << "it hides after its squash";
+    EXPECT_FLOAT_EQ(phaseNext->getScale(), 1.0f);
+    EXPECT_FALSE(levelNext->isVisible()) << "the level's own next button stays out of phase 4";
+}
+
 TEST_F(Decoration, ToppingFliesIntoItsSlotWithSparkles) {
     chooseFirstCoat();
     brush(700, 330, 440);
@@ -341,6 +431,28 @@ TEST_F(Eating, SixthPressDrawsTheDishIntoTheCanvasAndHidesItsParts) {
     screenshot("level1-phase4-eat.png");
 }
 
+TEST_F(Eating, TheEatenDishShowsTheCoatOnlyWhereItWasBrushed) {
+    // Coat 1 is pink (#ff6f91), the kulfi brown (#8d5524); both are opaque, so only the colour
+    // tells which one the canvas shows.
+    pressNext();
+    const uint32_t brushed = PixelAt(canvasImage(), Vec2(385, 700));
+    const uint32_t untouched = PixelAt(canvasImage(), Vec2(385, 630));
+    EXPECT_GT(alphaOf(brushed), 240);
+    EXPECT_GT(alphaOf(untouched), 240);
+    EXPECT_GT(blueOf(brushed), 0x70) << "the coat where the brush went";
+    EXPECT_LT(blueOf(untouched), 0x40) << "the candy where it did not";
+}
+
+TEST_F(Eating, AGearTapInEatModeAlsoTakesABite) {
+    pressNext();
+    h->run(0.6f);
+    Sprite* gear = h->findSprite("SettingItem1.png");
+    ASSERT_NE(gear, nullptr);
+    h->tapNode(gear);
+    EXPECT_EQ(h->plays("eat_cake.mp3"), 1) << "every touch in eat mode bites";
+    EXPECT_TRUE(phaseNext->isVisible());
+}
+
 TEST_F(Eating, BitesMakeHolesAndBringTheButtonBack) {
     pressNext();
     h->run(0.6f);
@@ -379,6 +491,7 @@ TEST_F(Eating, SeventhPressEndsTheLevelAndHomeLeadsToTheLevelSelect) {
     h->tap(level, Vec2(200, 300));
     EXPECT_EQ(h->plays("eat_cake.mp3"), bites) << "eat mode is over";
     EXPECT_FALSE(phaseNext->isVisible()) << "hidden for good";
+    EXPECT_EQ(CandyViewNum, 4) << "the phase's own button never rebuilds the phase";
 
     h->run(1.0f);
     h->tapNode(home);

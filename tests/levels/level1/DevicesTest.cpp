@@ -428,6 +428,15 @@ TEST_F(Devices, PhotoWithoutAnOverlayIsStillTakenAndEveryNodeComesBack) {
     EXPECT_GT(alphaOf(photo.at(383, 1023 - 621)), 200) << "the candy is in it";
     EXPECT_EQ(alphaOf(photo.at(50, 1023 - 50)), 0) << "the background was hidden";
 
+    Sprite* nextButton = LevelFrame::AddSprite(stage, "Btn_next.png", Vec2(600, 300), 10);
+    ASSERT_TRUE(DecorationCanvas::TakePhoto(stage, nullptr, {hidden}, panelLayer, "photo2.png", {nextButton}));
+    EXPECT_FALSE(nextButton->isVisible()) << "left hidden after the capture, as level 2 keeps its buttons";
+    EXPECT_TRUE(hidden->isVisible());
+    Image second;
+    ASSERT_TRUE(loadPNG(h->writablePath() + "photo2.png", second));
+    const Vec2 buttonAt = nextButton->getPosition();
+    EXPECT_EQ(alphaOf(second.at(int(buttonAt.x), 1023 - int(buttonAt.y))), 0) << "and out of the picture";
+
     EXPECT_FALSE(DecorationCanvas::LoadPhoto(candy, "no-such-photo.png", Vec2(384, 512)));
     EXPECT_EQ(candy->getResourceName(), "V1_Candy_Made_Kulfi.png");
     ASSERT_TRUE(DecorationCanvas::LoadPhoto(candy, "photo.png", Vec2(384, 512)));
@@ -558,6 +567,12 @@ TEST_F(Panel, ToppingFliesIntoItsSlotThenRemovesItself) {
     h->run(0.35f);
     EXPECT_EQ(arrivedWith, flying);
     EXPECT_EQ(h->findSprite("CandyDeco_Use_itm_3_4.png"), nullptr) << "it removed itself";
+
+    Vec2 landedAt;
+    PagedDecorationPanel::FlyTopping(stage, "CandyDeco_Use_itm_3_5.png", Vec2(300, 250), Vec2(381, 483),
+                                     [&](Sprite* s) { landedAt = s->getPosition(); });
+    h->run(0.35f);
+    EXPECT_EQ(landedAt, Vec2(381, 483)) << "a flight to a fixed place";
 }
 
 }  // namespace
