@@ -55,9 +55,9 @@ bool FlyHome(Node* tool, Vec2 home, float seconds, std::function<void()> arrived
     return true;
 }
 
-void Squash(Node* node, bool eased) {
+void Squash(Node* node, bool eased, float peak) {
     if (!node) return;
-    ActionInterval* grow = ScaleTo::create(0.3f, 1.1f);
+    ActionInterval* grow = ScaleTo::create(0.3f, peak);
     if (eased) grow = EaseBackOut::create(grow);
     node->runAction(Sequence::create(grow, ScaleTo::create(0.2f, 1.0f)));
 }

@@ -41,8 +41,9 @@ bool ReturnHome(engine::Node* tool, engine::Vec2 home);
 // The same, flying home in `seconds`, then `arrived` (may be empty).
 bool FlyHome(engine::Node* tool, engine::Vec2 home, float seconds, std::function<void()> arrived);
 
-// A finished object's squash: to 1.1 in 0.3 s (with an overshooting ease-out unless `eased`
-// is false), then back to 1 in 0.2 s.
-void Squash(engine::Node* node, bool eased = true);
+// A finished object's squash: to `peak` (1.1) in 0.3 s, with an overshooting ease-out unless
+// `eased` is false, then back to 1 in 0.2 s. A tapped piece dips to 0.9, a mould box swells
+// to 1.05 as its stick lands.
+void Squash(engine::Node* node, bool eased = true, float peak = 1.1f);
 
 }  // namespace DragTool

@@ -132,7 +132,7 @@ void View1_MakeCandy::sendPiece(int k) {
     Audio::getInstance()->playEffect("Panel Entry.mp3");
     if (roundIndicator) roundIndicator->setVisible(false);
     DragTool::Disarm(piece);
-    piece->runAction(Sequence::create(EaseBackOut::create(ScaleTo::create(0.3f, 0.9f)), ScaleTo::create(0.2f, 1.0f)));
+    DragTool::Squash(piece, true, 0.9f);
     const float spin = static_cast<float>(Random::uniformInt(50, 350));
     piece->runAction(
         Sequence::create(Spawn::create(MoveTo::create(1.0f, Design(kFlightTargets[k])), RotateBy::create(1.0f, spin)),

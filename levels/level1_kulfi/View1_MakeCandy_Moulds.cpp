@@ -235,8 +235,7 @@ void View1_MakeCandy::stickLanded(int k) {
     stickHeld = false;
     if (halfSticks[k]) halfSticks[k]->setOpacity(255);
     successAt(PositionOf(stickTargets[k]));
-    if (mouldBoxes[k])
-        mouldBoxes[k]->runAction(Sequence::create(ScaleTo::create(0.3f, 1.05f), ScaleTo::create(0.2f, 1.0f)));
+    DragTool::Squash(mouldBoxes[k], false, 1.05f);
 
     for (Sprite* half : halfSticks)
         if (!half || half->getOpacity() != 255) return;
@@ -278,9 +277,7 @@ void View1_MakeCandy::trayIn() {
     Tool_Complete_Particle(PositionOf(freezerBody), false, false);
     Random_Vocal();
     CallHandIndication(5);
-    if (innerTray)
-        innerTray->runAction(
-            Sequence::create(EaseBackOut::create(ScaleTo::create(0.3f, 1.1f)), ScaleTo::create(0.2f, 1.0f)));
+    DragTool::Squash(innerTray);
 }
 
 void View1_MakeCandy::takeKulfiOut() {

@@ -38,6 +38,13 @@ bool LoopPlaying(const std::string& file) {
     const std::vector<std::string> loops = PlayingLoops();
     return std::count(loops.begin(), loops.end(), file) > 0;
 }
+ParticleSystemQuad* ParticleOn(const Node* parent, const std::string& plist) {
+    for (Node* child : parent->getChildren()) {
+        auto* p = dynamic_cast<ParticleSystemQuad*>(child);
+        if (p && p->getResourceFile().find(plist) != std::string::npos) return p;
+    }
+    return nullptr;
+}
 int Praises() {
     int n = 0;
     for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
@@ -49,6 +56,8 @@ int Praises() {
 class Phase : public testing::Test {
 protected:
     void open(int phase) {
+        player.reset();
+        boot.reset();  // one game at a time
         boot = std::make_unique<GameBoot>();
         ASSERT_TRUE(boot->launched());
         h = &boot->harness();
@@ -106,10 +115,136 @@ TEST_P(Frame, EveryPhaseHasTheSameFrame) {
     EXPECT_EQ(barBack()->getOpacity(), 0);
     EXPECT_EQ(bar()->getPercentage(), 0);
     EXPECT_TRUE(h->missingResources().empty());
+
+    // Where the frame's nodes stand and in which z they draw, whatever the phase built between.
+    const Vec2 parked(100000, 100000);
+    struct Placed {
+        const char* file;
+        int z;
+        Vec2 position;
+        bool running;  // particles only
+    };
+    const Placed sprites[] = {
+        {"V1_Candy_Background.png", 0, {384, 512}, false}, {"Common_hand.png", 50, parked, false},
+        {"Btn_next.png", 10, next->getPosition(), false},  {"common_progressbarBack.png", 0, {373, 879}, false},
+        {"V1_Candy_MixingSpoon_1.png", 0, {401 - 800, 850}, false},
+    };
+    for (const Placed& p : sprites) {
+        Sprite* node = onLayer(p.file);
+        ASSERT_NE(node, nullptr) << p.file;
+        EXPECT_EQ(node->getLocalZOrder(), p.z) << p.file;
+        EXPECT_EQ(node->getPosition(), p.position) << p.file;
+    }
+    Sprite* ring = onLayer("RoundIndication.png");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->getLocalZOrder(), 30);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_EQ(band->getLocalZOrder(), 50);
+    bool probe = false;
+    for (Sprite* dummy : h->findSprites("Dummy.png")) {
+        if (dummy->getParent() == level && dummy->getLocalZOrder() == -100)
+            probe = probe || dummy->getPosition() == parked;
+    }
+    EXPECT_TRUE(probe) << "the stirring probe, parked behind the layer";
+    const Placed particles[] = {
+        {"BGParticle.plist", 12, {384, 512}, true},
+        {"tool_complete.plist", 30, parked, false},
+        {"fullscreenconfeti.plist", 30, {384, 1024 / 2 + 500}, false},
+        {"CandyStarRotateParticle.plist", 30, {385, 659}, false},
+    };
+    for (const Placed& p : particles) {
+        ParticleSystemQuad* node = ParticleOn(level, p.file);
+        ASSERT_NE(node, nullptr) << p.file;
+        EXPECT_EQ(node->getLocalZOrder(), p.z) << p.file;
+        EXPECT_EQ(node->getPosition(), p.position) << p.file;
+        EXPECT_EQ(node->isActive(), p.running) << p.file;
+    }
+    ParticleSystemQuad* glow = ParticleOn(next, "NextBtnParticle.plist");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->isActive());
+    EXPECT_EQ(glow->getLocalZOrder(), 1);
+    ParticleSystemQuad* spoonGlow = ParticleOn(spoon, "MixSpoonParticle.plist");
+    ASSERT_NE(spoonGlow, nullptr);
+    EXPECT_EQ(spoonGlow->getPosition(), Vec2(46, 29));
+    EXPECT_FALSE(spoonGlow->isActive());
 }
 
 // 0 and 5 are no phase: the frame alone, and no touch does anything one could see or hear.
 INSTANTIATE_TEST_SUITE_P(Phases, Frame, testing::Values(0, 1, 2, 3, 4, 5));
+
+// --- the hint table of phases 1 to 3 -------------------------------------------------------------
+
+struct HintRow {
+    int phase;
+    float settle;  // seconds the phase runs first, so its tools stand where the hint reads them
+    int n;
+    Vec2 from;  // where the hand starts
+    Vec2 after1s;
+    bool flipped;
+};
+const HintRow kHintRows[] = {
+    {1, 2.6f, 1, {559, 812}, {387, 628}, false},    // tool home to the wok
+    {1, 2.6f, 2, {-140, 825}, {559, 812}, false},   // from the spoon, wherever it is, to the bowl
+    {1, 2.6f, 3, {-140, 825}, {387, 628}, false},   // the spoon to the wok
+    {1, 2.6f, 4, {267, 716}, {466, 716}, true},     // stir zigzag over the wok
+    {2, 0.1f, 1, {663, 760}, {396, 472}, false},    // vanilla to the bowl
+    {2, 0.1f, 2, {228, 785}, {382, 490}, false},    // the wok to the bowl
+    {2, 0.1f, 3, {267, 579}, {466, 579}, true},     // stir zigzag over the bowl
+    {3, 1.1f, 1, {401, 619}, {401, 670}, false},    // lift the lids
+    {3, 1.1f, 2, {590 + 800, 817}, {309, 650}, false},  // from the bowl, still off screen
+    {3, 1.1f, 3, {401, 800}, {401, 700}, true},     // close the lids
+    {3, 1.1f, 4, {322, 906}, {325, 690}, false},    // a stick into a mould
+    {3, 1.1f, 5, {285, 514}, {285, 514}, false},    // jump on the freezer door
+    {3, 1.1f, 6, {114 - 500, 458}, {286, 508}, false},  // from the tray, still off screen
+};
+
+class HintTable : public Phase, public testing::WithParamInterface<HintRow> {};
+
+TEST_P(HintTable, StartsWhereItsToolStandsAndShowsTheGesture) {
+    const HintRow& row = GetParam();
+    open(row.phase);
+    h->run(row.settle);
+    Sprite* hand = onLayer("Common_hand.png");
+    level->CallHandIndication(row.n);
+    EXPECT_EQ(hand->getPosition(), row.from);
+    h->run(1.0f);
+    EXPECT_NEAR(hand->getPositionX(), row.after1s.x, 1.0f);
+    EXPECT_NEAR(hand->getPositionY(), row.after1s.y, 1.0f);
+    EXPECT_EQ(hand->isFlippedY(), row.flipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level1, HintTable, testing::ValuesIn(kHintRows), [](const auto& info) {
+    return "phase" + std::to_string(info.param.phase) + "_hint" + std::to_string(info.param.n);
+});
+
+TEST_F(Phase, AnUnlistedHintStopsTheHandWhereItIs) {
+    for (const auto& [phase, n] : {std::pair{1, 5}, {2, 4}, {3, 7}, {3, 0}}) {
+        SCOPED_TRACE("phase " + std::to_string(phase) + ", hint " + std::to_string(n));
+        open(phase);
+        h->run(phase == 3 ? 1.1f : 0.1f);  // past the stand's own first hint
+        level->CallHandIndication(1);
+        h->run(0.5f);
+        Sprite* hand = onLayer("Common_hand.png");
+        const Vec2 stoppedAt = hand->getPosition();
+        level->CallHandIndication(n);
+        h->run(0.5f);
+        EXPECT_EQ(hand->getPosition(), stoppedAt);
+        EXPECT_EQ(hand->getNumberOfRunningActions(), 0u);
+    }
+}
+
+TEST_F(Phase, TheLidHintFlipsTheHandForTheSticksUntilTheDoorJump) {
+    open(3);
+    h->run(1.1f);
+    Sprite* hand = onLayer("Common_hand.png");
+    level->CallHandIndication(3);
+    level->CallHandIndication(4);
+    EXPECT_TRUE(hand->isFlippedY()) << "the stick hint keeps the flip";
+    level->CallHandIndication(5);
+    EXPECT_FALSE(hand->isFlippedY());
+    level->CallHandIndication(6);
+    EXPECT_FALSE(hand->isFlippedY());
+}
 
 TEST_F(Phase, OutsideThePhasesOnlyTheFrameStands) {
     open(5);
@@ -305,6 +440,9 @@ TEST_F(Phase, StirringFillsTheBarOnlyOverTheWokAndKeepsItsPlaceBetweenGrips) {
     EXPECT_FLOAT_EQ(bar()->getPercentage(), 25) << "one percent per four counted moves";
     h->touchUp(level, Vec2(300, 780));
     EXPECT_FALSE(LoopPlaying("Powder sponge.mp3"));
+    Sprite* hand = onLayer("Common_hand.png");
+    EXPECT_EQ(hand->getPositionY(), 716) << "let go: the stir zigzag shows again";
+    EXPECT_TRUE(hand->isFlippedY());
     EXPECT_EQ(barBack()->getOpacity(), 0);
     EXPECT_EQ(bar()->getOpacity(), 0);
     EXPECT_EQ(spoon->getPosition(), Vec2(401, 850));
@@ -455,6 +593,33 @@ TEST_F(Phase, BowlStirringLetGoReturnsTheSpoonOverTheBowl) {
     EXPECT_EQ(onLayer("V1_Candy_MixingSpoon_1.png")->getPosition(), Vec2(401, 700));
     EXPECT_FALSE(LoopPlaying("Powder sponge.mp3"));
     EXPECT_FLOAT_EQ(bar()->getPercentage(), 10);
+    Sprite* hand = onLayer("Common_hand.png");
+    EXPECT_EQ(hand->getPositionY(), 579) << "the bowl's stir zigzag shows again";
+    EXPECT_TRUE(hand->isFlippedY());
+}
+
+TEST_F(Phase, TheMixingSpoonCanBeTakenWhileItComesIn) {
+    open(2);
+    player->tapPieces();
+    player->drag(Vec2(663, 760), Vec2(396, 490));
+    h->run(5.0f);
+    player->drag(Vec2(228, 785), Vec2(382, 520));
+    Sprite* spoon = onLayer("V1_Candy_MixingSpoon_1.png");
+    ASSERT_TRUE(h->runUntil([&] { return spoon->getPositionX() > 100; }, 6));
+    ASSERT_GT(spoon->getNumberOfRunningActions(), 0u) << "still on its way";
+    h->touchDown(level, spoon->getPosition());
+    EXPECT_TRUE(LoopPlaying("Powder sponge.mp3")) << "armed during its entry";
+    EXPECT_EQ(barBack()->getOpacity(), 255);
+    h->touchUp(level, spoon->getPosition());
+    EXPECT_FALSE(LoopPlaying("Powder sponge.mp3"));
+    EXPECT_EQ(barBack()->getOpacity(), 0);
+    // Wherever the entry then leaves it, the spoon still stirs the bowl.
+    h->run(0.6f);
+    h->touchDown(level, spoon->getPosition());
+    for (int i = 0; i < 8; ++i)
+        h->touchMove(level, Vec2(300 + 10.0f * float(i), 660));
+    h->touchUp(level, Vec2(380, 660));
+    EXPECT_FLOAT_EQ(bar()->getPercentage(), 2);
 }
 
 // --- phase 3: moulds, sticks and the freezer -------------------------------------------------------
@@ -539,6 +704,40 @@ TEST_F(Phase, SticksLandOnlyInTheirOwnMouldAndOneAtATime) {
     EXPECT_EQ(Praises(), 4 + 3);
     EXPECT_LT(onLayer("V1_Candy_Kulfi_Box_Stand_1.png")->getPositionX(), 0) << "the stand left";
     EXPECT_EQ(onLayer("V1_Candy_Machine.png")->getPosition(), Vec2(383, 550)) << "the freezer came";
+}
+
+TEST_F(Phase, NoStickOrTrayLandsOnItsFirstMoveFromAnyGrip) {
+    open(3);
+    player->openLidsAndPour();
+    player->shutLids();
+    std::vector<Sprite*> sticks = h->findSprites("V1_Candy_Kulfi_Big_Strick.png");
+    ASSERT_EQ(sticks.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const Rect box = sticks[k]->getBoundingBox();
+        for (Vec2 grip : {Vec2(box.getMidX(), box.getMinY() + 0.5f), Vec2(box.getMidX(), box.getMaxY() - 0.5f)}) {
+            SCOPED_TRACE("stick " + std::to_string(k + 1) + " held at y " + std::to_string(grip.y));
+            h->touchDown(level, grip);
+            h->touchMove(level, grip + Vec2(0, 1));
+            EXPECT_EQ(sticks[k]->getTag(), DragTool::kDraggedTag) << "still in the hand";
+            EXPECT_EQ(sticks[k]->getOpacity(), 255);
+            h->touchUp(level, grip + Vec2(0, 1));
+            h->run(0.25f);
+        }
+    }
+    EXPECT_EQ(Praises(), 4) << "no stick landed";
+
+    player->placeSticks();
+    player->tap(Vec2(260, 530));  // the door opens, the tray comes
+    h->run(0.6f);
+    Sprite* tray = onLayer("V1_Candy_Machine_Kulfi_Box.png");
+    const Rect box = tray->getBoundingBox();
+    const Vec2 rightEnd(box.getMaxX() - 0.5f, box.getMaxY() - 0.5f);  // nearest the freezer's mouth
+    h->touchDown(level, rightEnd);
+    h->touchMove(level, rightEnd + Vec2(0, 1));
+    EXPECT_EQ(tray->getOpacity(), 255) << "not in the freezer yet";
+    EXPECT_EQ(tray->getTag(), DragTool::kDraggedTag);
+    h->touchUp(level, rightEnd);
+    EXPECT_EQ(tray->getPosition(), Vec2(114, 458));
 }
 
 TEST_F(Phase, FreezerTakesTheTrayFreezesTenSecondsAndUnmoulds) {
@@ -673,15 +872,21 @@ TEST_F(Tools, OnlyAnArmedToolUnderTheFingerIsPickedAndOnlyADraggedOneLands) {
 
 TEST_F(Tools, SquashOvershootsUnlessToldNotTo) {
     Sprite* other = Sprite::create("Dummy.png");
+    Sprite* box = Sprite::create("Dummy.png");
     stage->addChild(other);
+    stage->addChild(box);
     DragTool::Squash(tool);
     DragTool::Squash(other, false);
+    DragTool::Squash(box, false, 1.05f);
     h->run(0.25f);
     EXPECT_GT(tool->getScale(), 1.1f) << "the eased grow runs past 1.1";
     EXPECT_LT(other->getScale(), 1.1f);
+    EXPECT_GT(box->getScale(), 1.0f);
+    EXPECT_LT(box->getScale(), 1.05f) << "a smaller swell";
     h->run(0.3f);
     EXPECT_FLOAT_EQ(tool->getScale(), 1);
     EXPECT_FLOAT_EQ(other->getScale(), 1);
+    EXPECT_FLOAT_EQ(box->getScale(), 1);
 }
 
 class Stirring : public Tools {
