@@ -2,9 +2,9 @@
 // source text, so a name on a path no test reaches is still checked.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,32 +31,51 @@ std::set<std::string> packagedNames() {
     return names;
 }
 
+// Whether `name` matches `pattern`, each "%d" standing for one or more digits.
+bool matchesFamily(const std::string& pattern, std::size_t p, const std::string& name, std::size_t n) {
+    if (p == pattern.size()) return n == name.size();
+    if (pattern.compare(p, 2, "%d") == 0) {
+        std::size_t digits = n;
+        while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
+        for (std::size_t end = digits; end > n; --end)
+            if (matchesFamily(pattern, p + 2, name, end)) return true;
+        return false;
+    }
+    return n < name.size() && pattern[p] == name[n] && matchesFamily(pattern, p + 1, name, n + 1);
+}
+
 // "%d" and "%d_%d" families match any generated member.
 bool isPackaged(const std::string& name, const std::set<std::string>& packaged) {
     if (packaged.count(name)) return true;
     if (name.find('%') == std::string::npos) return false;
-    std::string pattern;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name.compare(i, 2, "%d") == 0) {
-            pattern += "[0-9]+";
-            ++i;
-        } else if (std::string("\\^$.|?*+()[]{}").find(name[i]) != std::string::npos) {
-            pattern += '\\';
-            pattern += name[i];
-        } else {
-            pattern += name[i];
-        }
-    }
-    std::regex re(pattern);
-    for (const std::string& p : packaged)
-        if (std::regex_match(p, re)) return true;
+    for (const std::string& file : packaged)
+        if (matchesFamily(name, 0, file, 0)) return true;
     return false;
+}
+
+// Every string literal in `source` that names a .png, .mp3 or .plist file.
+std::vector<std::string> resourceLiterals(const std::string& source) {
+    std::vector<std::string> out;
+    for (std::size_t open = source.find('"'); open != std::string::npos;) {
+        std::size_t close = source.find_first_of("\"\n", open + 1);
+        if (close == std::string::npos) break;
+        if (source[close] == '\n') {
+            open = source.find('"', close);
+            continue;
+        }
+        std::string text = source.substr(open + 1, close - open - 1);
+        for (const char* ext : {".png", ".mp3", ".plist"}) {
+            std::size_t len = std::char_traits<char>::length(ext);
+            if (text.size() > len && text.compare(text.size() - len, len, ext) == 0) out.push_back(text);
+        }
+        open = source.find('"', close + 1);
+    }
+    return out;
 }
 
 TEST(ResourceNames, EveryNameInTheGameCodeIsGenerated) {
     std::set<std::string> packaged = packagedNames();
     ASSERT_FALSE(packaged.empty()) << "no resources/index.txt: was the resources target built?";
-    std::regex literal(R"re("([^"\n]+\.(png|mp3|plist))")re");
     std::vector<std::string> unknown;
     for (const char* folder : {"shell", "common", "levels"}) {
         fs::path root = fs::path(FONDELIX_SOURCE_DIR) / folder;
@@ -69,8 +88,7 @@ TEST(ResourceNames, EveryNameInTheGameCodeIsGenerated) {
             std::stringstream text;
             text << in.rdbuf();
             std::string source = text.str();
-            for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
-                std::string name = (*it)[1];
+            for (const std::string& name : resourceLiterals(source)) {
                 if (kWrittenAtRunTime.count(name) || isPackaged(name, packaged)) continue;
                 unknown.push_back(entry.path().filename().string() + ": \"" + name + "\"");
             }
