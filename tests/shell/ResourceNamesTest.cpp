@@ -53,22 +53,31 @@ bool isPackaged(const std::string& name, const std::set<std::string>& packaged) 
     return false;
 }
 
-// Every string literal in `source` that names a .png, .mp3 or .plist file.
+// Every string literal in `source` that names a .png, .mp3 or .plist file (escapes skipped,
+// character literals stepped over so a '"' does not start a string).
 std::vector<std::string> resourceLiterals(const std::string& source) {
     std::vector<std::string> out;
-    for (std::size_t open = source.find('"'); open != std::string::npos;) {
-        std::size_t close = source.find_first_of("\"\n", open + 1);
-        if (close == std::string::npos) break;
-        if (source[close] == '\n') {
-            open = source.find('"', close);
+    std::size_t i = 0;
+    while (i < source.size()) {
+        char c = source[i];
+        if (c == '\'') {
+            i += (i + 1 < source.size() && source[i + 1] == '\\') ? 4 : 3;
             continue;
         }
-        std::string text = source.substr(open + 1, close - open - 1);
+        if (c != '"') {
+            ++i;
+            continue;
+        }
+        std::string text;
+        for (++i; i < source.size() && source[i] != '"' && source[i] != '\n'; ++i) {
+            if (source[i] == '\\' && i + 1 < source.size()) ++i;
+            text += source[i];
+        }
+        ++i;
         for (const char* ext : {".png", ".mp3", ".plist"}) {
             std::size_t len = std::char_traits<char>::length(ext);
             if (text.size() > len && text.compare(text.size() - len, len, ext) == 0) out.push_back(text);
         }
-        open = source.find('"', close + 1);
     }
     return out;
 }
