@@ -90,6 +90,11 @@ void startLoad(const std::string& name) {
     enqueue(std::move(c), cfg.delay, true);
 }
 
+int shownBannerHeight() {
+    const State& s = state();
+    return s.banner.empty() ? 0 : s.config.lookup(s.banner).height;
+}
+
 bool requireAdMob(const char* call) {
     if (state().adMobInit) return true;
     engine::log("ads: AdMob %s before AdMob init; ignored", call);
@@ -193,9 +198,8 @@ void AdMob::hide(const std::string& name) {
 
 int AdMob::getCurrentBannerHeightInPixel(const std::string& name) {
     tell("bannerheight", name);
-    const State& s = state();
-    if (name.empty()) return s.banner.empty() ? 0 : s.config.lookup(s.banner).height;
-    const PlacementConfig& cfg = s.config.lookup(name);
+    if (name.empty()) return shownBannerHeight();
+    const PlacementConfig& cfg = state().config.lookup(name);
     return cfg.kind == PlacementKind::Banner ? cfg.height : 0;
 }
 
@@ -280,10 +284,7 @@ bool Ads::isBannerShowing() { return !state().banner.empty(); }
 
 std::string Ads::bannerPlacement() { return state().banner; }
 
-int Ads::bannerHeight() {
-    const State& s = state();
-    return s.banner.empty() ? 0 : s.config.lookup(s.banner).height;
-}
+int Ads::bannerHeight() { return shownBannerHeight(); }
 
 void Ads::playUnityVideo(const std::string& placement, UnityAdsFinishState finish) {
     const State& s = state();

@@ -50,9 +50,7 @@ void HostMethods::clear() { methods_.clear(); }
 bool HostMethods::getStaticMethodInfo(HostMethodInfo& info, const std::string& classPath,
                                       const std::string& methodName, const std::string& signature) const {
     if (methods_.find(Key{classPath, methodName, signature}) == methods_.end()) return false;
-    HostArg::Type type = HostArg::Type::None;
-    argTypeOf(signature, type);
-    info = HostMethodInfo{classPath, methodName, signature, type};
+    info = HostMethodInfo{classPath, methodName, signature};
     return true;
 }
 

@@ -29,7 +29,6 @@ struct HostMethodInfo {
     std::string classPath;
     std::string methodName;
     std::string signature;
-    HostArg::Type argType = HostArg::Type::None;
 };
 
 class HostMethods {

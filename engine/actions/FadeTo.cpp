@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/actions/ColorMath.h"
+#include "engine/base/ColorMath.h"
 #include "engine/nodes/Node.h"
 
 namespace engine {

@@ -34,7 +34,7 @@ void MoveBy::startWithTarget(Node* target) {
 void MoveBy::update(float t) {
     if (!target_) return;
     drift_ += target_->getPosition() - last_;
-    Vec2 path = t == 1 ? end_ : start_ + (end_ - start_) * t;
+    Vec2 path = t == 1 ? end_ : start_ + (end_ - start_) * t + offsetAt(t);
     last_ = path + drift_;
     target_->setPosition(last_);
 }

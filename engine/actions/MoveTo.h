@@ -18,6 +18,8 @@ protected:
     MoveBy() = default;
     // The end of the path, fixed when the action starts.
     [[nodiscard]] virtual Vec2 endFrom(const Vec2& start) const { return start + delta_; }
+    // What a kind of move adds to the straight path before its end (a jump's height).
+    [[nodiscard]] virtual Vec2 offsetAt(float /*t*/) const { return Vec2::ZERO; }
 
     Vec2 delta_;
 

@@ -92,6 +92,12 @@ void Director::popScene() {
     setPending(Change::Pop, nullptr);
 }
 
+void Director::dismiss(Scene* scene) {
+    if (scene->isRunning()) scene->onExit();
+    scene->cleanup();
+    scene->release();
+}
+
 void Director::setRunning(Scene* scene) {
     running_ = scene;
     if (scene && !scene->isRunning()) scene->onEnter();
@@ -116,9 +122,7 @@ void Director::applyPendingScene() {
                     s->release();
                     continue;
                 }
-                if (s->isRunning()) s->onExit();
-                s->cleanup();
-                s->release();
+                dismiss(s);
             }
             setRunning(change.scene);
             return;  // the stack took the pending reference
@@ -132,9 +136,7 @@ void Director::applyPendingScene() {
         case Change::Pop: {
             Scene* top = stack_.back();
             stack_.pop_back();
-            if (top->isRunning()) top->onExit();
-            top->cleanup();
-            top->release();
+            dismiss(top);
             running_ = stack_.back();
             running_->resumeTree();
             return;
@@ -163,11 +165,7 @@ void Director::reset() {
     std::vector<Scene*> old;
     old.swap(stack_);
     running_ = nullptr;
-    for (auto it = old.rbegin(); it != old.rend(); ++it) {
-        if ((*it)->isRunning()) (*it)->onExit();
-        (*it)->cleanup();
-        (*it)->release();
-    }
+    for (auto it = old.rbegin(); it != old.rend(); ++it) dismiss(*it);
     actionManager_->removeAllActions();
     scheduler_->unscheduleAll();
     eventDispatcher_->removeAllEventListeners();

@@ -83,6 +83,8 @@ private:
     void applyPendingScene();
     void setPending(Change kind, Scene* scene);
     void setRunning(Scene* scene);
+    // Off the stack for good: exit, cleanup, and the stack's reference dropped.
+    static void dismiss(Scene* scene);
 
     GLView* view_ = nullptr;
     std::vector<Scene*> stack_;  // retained

@@ -43,39 +43,32 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listeners_.push_back(listener);
 }
 
+// The slot stays (as nullptr) until compact(), so a dispatch walking the list is not disturbed.
+void EventDispatcher::dropSlot(EventListener*& slot) {
+    slot->registered = false;
+    slot->release();
+    slot = nullptr;
+}
+
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener) return;  // removed slots hold nullptr too
-    for (EventListener*& slot : listeners_) {
-        if (slot == listener) {
-            slot->registered = false;
-            slot->release();
-            slot = nullptr;
-        }
-    }
+    for (EventListener*& slot : listeners_)
+        if (slot == listener) dropSlot(slot);
     compact();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
-    for (EventListener*& slot : listeners_) {
-        if (slot && slot->getAssociatedNode() == node) {
-            slot->registered = false;
-            slot->release();
-            slot = nullptr;
-        }
-    }
+    for (EventListener*& slot : listeners_)
+        if (slot && slot->getAssociatedNode() == node) dropSlot(slot);
     if (recursive)
         for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
     compact();
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (EventListener*& slot : listeners_) {
-        if (!slot) continue;
-        slot->registered = false;
-        slot->release();
-        slot = nullptr;
-    }
+    for (EventListener*& slot : listeners_)
+        if (slot) dropSlot(slot);
     compact();
 }
 

@@ -56,6 +56,7 @@ private:
     };
     std::vector<EventListener*> orderedListeners(bool touch) const;
     static bool stillWanted(EventListener* listener);
+    static void dropSlot(EventListener*& slot);
     void compact();
 
     std::vector<EventListener*> listeners_;  // retained; nullptr marks a removed slot

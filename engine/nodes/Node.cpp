@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "engine/actions/Action.h"
@@ -10,6 +11,7 @@
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
+#include "engine/nodes/Create.h"
 #include "engine/render/Renderer.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -24,12 +26,7 @@ Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
 ActionManager* actions() { return Director::getInstance()->getActionManager(); }
 }  // namespace
 
-Node* Node::create() {
-    auto* node = new Node();
-    node->init();
-    node->autorelease();
-    return node;
-}
+Node* Node::create() { return initAndAutorelease(new (std::nothrow) Node()); }
 
 Node::Node() = default;
 
@@ -171,7 +168,6 @@ Vec2 Node::getAnchorPointInPoints() const {
 void Node::setContentSize(const Size& size) {
     contentSize_ = size;
     transformDirty_ = true;
-    onContentChanged();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {

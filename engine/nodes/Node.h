@@ -166,9 +166,6 @@ protected:
     Node();
     ~Node() override;
 
-    void markTransformDirty() { transformDirty_ = true; }
-    virtual void onContentChanged() {}
-
     std::vector<Node*> children_;
     Node* parent_ = nullptr;
 

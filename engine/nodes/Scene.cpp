@@ -1,6 +1,9 @@
 #include "engine/nodes/Scene.h"
 
+#include <new>
+
 #include "engine/director/Director.h"
+#include "engine/nodes/Create.h"
 
 namespace engine {
 
@@ -12,24 +15,14 @@ void makeWindowSized(Node* node) {
 }
 }  // namespace
 
-Scene* Scene::create() {
-    auto* scene = new Scene();
-    scene->init();
-    scene->autorelease();
-    return scene;
-}
+Scene* Scene::create() { return initAndAutorelease(new (std::nothrow) Scene()); }
 
 bool Scene::init() {
     makeWindowSized(this);
     return true;
 }
 
-Layer* Layer::create() {
-    auto* layer = new Layer();
-    layer->init();
-    layer->autorelease();
-    return layer;
-}
+Layer* Layer::create() { return initAndAutorelease(new (std::nothrow) Layer()); }
 
 bool Layer::init() {
     makeWindowSized(this);

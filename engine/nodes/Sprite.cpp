@@ -28,10 +28,7 @@ Sprite* Sprite::create(const std::string& filename) {
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    auto* sprite = new Sprite();
-    sprite->initWithTexture(texture, texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO);
-    sprite->autorelease();
-    return sprite;
+    return createWithTexture(texture, texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/base/ColorMath.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -14,6 +15,8 @@
 namespace engine {
 
 namespace {
+
+using color_math::unitToByte;
 
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 
@@ -38,8 +41,6 @@ Texture2D* makeDotTexture() {
 bool isGLBlendFactor(int v) {
     return v == 0 || v == 1 || (v >= 0x0300 && v <= 0x0307);
 }
-
-uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 std::string folderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -173,9 +174,9 @@ void ParticleSystemQuad::draw(Renderer& renderer, const AffineTransform& transfo
     for (const Particle& p : particles) {
         if (p.size <= 0) continue;
         float alpha = std::clamp(p.color.a, 0.0f, 1.0f) * nodeOpacity;
-        quad.opacity = toByte(alpha);
+        quad.opacity = unitToByte(alpha);
         if (quad.opacity == 0) continue;
-        quad.color = {toByte(p.color.r), toByte(p.color.g), toByte(p.color.b)};
+        quad.color = {unitToByte(p.color.r), unitToByte(p.color.g), unitToByte(p.color.b)};
         Vec2 pos = p.pos;
         if (type == PositionType::FREE) pos += correction.apply(p.startWorld);
         if (type == PositionType::RELATIVE) pos += correction.apply(p.startParent);

@@ -98,15 +98,9 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& transform) {
     const float tx = sprite_->isFlippedX() ? tex.origin.x + w - shown.getMaxX() : tex.origin.x + shown.getMinX();
     const float ty = sprite_->isFlippedY() ? tex.origin.y + shown.getMinY() : tex.origin.y + h - shown.getMaxY();
 
-    DrawQuad quad;
-    quad.texture = sprite_->getTexture();
+    DrawQuad quad =
+        DrawQuad::ofSprite(*sprite_, transform * AffineTransform::translation(shown.getMinX(), shown.getMinY()));
     quad.rect = Rect(tx, ty, shown.size.width, shown.size.height);
-    quad.transform = transform * AffineTransform::translation(shown.getMinX(), shown.getMinY());
-    quad.color = sprite_->getColor();
-    quad.opacity = sprite_->getOpacity();
-    quad.blend = sprite_->getBlendFunc();
-    quad.flipX = sprite_->isFlippedX();
-    quad.flipY = sprite_->isFlippedY();
     renderer.drawQuad(quad);
 }
 

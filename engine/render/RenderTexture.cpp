@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/ColorMath.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
@@ -13,11 +14,6 @@ namespace engine {
 
 namespace {
 constexpr int kMaxSide = 8192;
-
-uint8_t unitToByte(float v) {
-    if (!std::isfinite(v)) return 0;
-    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat format, DepthStencil depthStencil) {
@@ -104,8 +100,8 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
-    const uint8_t alpha = unitToByte(a);
-    auto pm = [alpha](float c) { return uint8_t((unitToByte(c) * alpha + 127) / 255); };
+    const uint8_t alpha = color_math::unitToByte(a);
+    auto pm = [alpha](float c) { return uint8_t((color_math::unitToByte(c) * alpha + 127) / 255); };
     renderer_->clear(packARGB(alpha, pm(r), pm(g), pm(b)));
     getTexture()->markModified();
 }

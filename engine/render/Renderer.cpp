@@ -35,7 +35,7 @@ public:
 };
 }  // namespace
 
-void Renderer::drawSprite(const Sprite& sprite, const AffineTransform& transform) {
+DrawQuad DrawQuad::ofSprite(const Sprite& sprite, const AffineTransform& transform) {
     DrawQuad quad;
     quad.texture = sprite.getTexture();
     quad.rect = sprite.getTextureRect();
@@ -45,7 +45,11 @@ void Renderer::drawSprite(const Sprite& sprite, const AffineTransform& transform
     quad.blend = sprite.getBlendFunc();
     quad.flipX = sprite.isFlippedX();
     quad.flipY = sprite.isFlippedY();
-    drawQuad(quad);
+    return quad;
+}
+
+void Renderer::drawSprite(const Sprite& sprite, const AffineTransform& transform) {
+    drawQuad(DrawQuad::ofSprite(sprite, transform));
 }
 
 Renderer* Renderer::currentTarget() { return targets().empty() ? nullptr : targets().back(); }

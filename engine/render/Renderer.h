@@ -21,6 +21,9 @@ struct DrawQuad {
     BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     bool flipX = false;
     bool flipY = false;
+
+    // Everything a sprite draws with: its texture rect, colour, opacity, blend and flips.
+    [[nodiscard]] static DrawQuad ofSprite(const Sprite& sprite, const AffineTransform& transform);
 };
 
 // Draws nodes into a target surface. The software renderer implements it; node kinds only

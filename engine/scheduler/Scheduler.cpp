@@ -33,26 +33,21 @@ void Scheduler::schedule(std::function<void(float)> callback, Node* target, floa
     // An entry with nothing live may be left over from a node freed during this frame, so it
     // takes the caller's pause state rather than keeping a stale one.
     if (!hasLive(t)) t.paused = paused;
-    for (Timer& timer : t.timers) {
-        if (timer.removed || timer.key != key) continue;
-        // Same key again: keep the timer, take the new settings.
-        timer.callback = std::move(callback);
-        timer.interval = std::max(0.0f, interval);
-        timer.repeat = repeat;
-        timer.delay = std::max(0.0f, delay);
-        timer.useDelay = timer.delay > 0;
-        return;
+    // Same key again: keep the timer (its order and the time it has run), take the new settings.
+    auto it = std::find_if(t.timers.begin(), t.timers.end(),
+                           [&](const Timer& timer) { return !timer.removed && timer.key == key; });
+    if (it == t.timers.end()) {
+        it = t.timers.emplace(t.timers.end());
+        it->key = key;
+        it->order = nextOrder_++;
+        it->frameAdded = updating_ ? frame_ : 0;
     }
-    Timer timer;
+    Timer& timer = *it;
     timer.callback = std::move(callback);
-    timer.key = key;
     timer.interval = std::max(0.0f, interval);
     timer.repeat = repeat;
     timer.delay = std::max(0.0f, delay);
     timer.useDelay = timer.delay > 0;
-    timer.order = nextOrder_++;
-    timer.frameAdded = updating_ ? frame_ : 0;
-    t.timers.push_back(std::move(timer));
 }
 
 void Scheduler::unschedule(const std::string& key, Node* target) {
@@ -97,11 +92,6 @@ void Scheduler::pauseTarget(Node* target) {
 
 void Scheduler::resumeTarget(Node* target) {
     if (Target* t = find(target)) t->paused = false;
-}
-
-bool Scheduler::isTargetPaused(const Node* target) const {
-    const Target* t = find(target);
-    return t && t->paused;
 }
 
 void Scheduler::unscheduleAll() {

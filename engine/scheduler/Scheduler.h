@@ -31,7 +31,6 @@ public:
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
-    [[nodiscard]] bool isTargetPaused(const Node* target) const;
 
     // Per-frame updates first, then timers, in the order they were scheduled.
     void update(float dt);

@@ -15,4 +15,10 @@ namespace engine::color_math {
 
 [[nodiscard]] inline uint8_t clampByte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
+// A 0..1 component as a rounded byte; out-of-range values clamp, non-finite ones give 0.
+[[nodiscard]] inline uint8_t unitToByte(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
 }  // namespace engine::color_math
