@@ -19,7 +19,6 @@ using namespace engine;
 
 namespace {
 
-constexpr BlendFunc kErase{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha};
 constexpr float kPhotoPanelDrop = 500;
 
 RenderTexture* WindowSizedTexture(DepthStencil depthStencil = DepthStencil::None) {
@@ -82,7 +81,7 @@ void DecorationCanvas::Bite(Vec2 point, float scale) {
     if (!canvas_) return;
     Sprite* bite = Sprite::create("whitedot.png");
     if (!bite) return;
-    bite->setBlendFunc(kErase);
+    bite->setBlendFunc(kEraseBlend);
     bite->setPosition(point);
     bite->setScale(scale);
     Draw({bite});

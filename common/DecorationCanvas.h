@@ -25,6 +25,8 @@ class DecorationCanvas {
 public:
     static constexpr int kTag = 3000;
     static constexpr float kBrushSoundSeconds = 1.17f;
+    // A sprite drawn with this blend into the canvas erases what it covers (the brush, a bite).
+    static constexpr engine::BlendFunc kEraseBlend{engine::BlendFactor::Zero, engine::BlendFactor::OneMinusSrcAlpha};
 
     // Transparent, RGBA, at (W / 2, H / 2) on `parent`. False (logged) when it cannot be made.
     // Level 3's canvas carries a depth / stencil buffer for its masked glass.

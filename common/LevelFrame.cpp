@@ -15,7 +15,6 @@ namespace LevelFrame {
 
 namespace {
 constexpr int kSettingPanelZ = 100;
-constexpr float kLayerScaleY = 0.8f;
 constexpr float kBackgroundScaleY = 1.34f;
 constexpr int kBottomBandZ = 50;
 constexpr int kRingZ = 30;
@@ -86,7 +85,7 @@ Head BuildHead(Layer* level, const Style& style) {
 
 void ApplyTallScreen(Layer* level, Node* background) {
     if (!isIphone5) return;
-    level->setScaleY(kLayerScaleY);
+    SqueezeForTallScreen(level);
     if (background) background->setScaleY(kBackgroundScaleY);
 }
 

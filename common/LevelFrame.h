@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "engine/base/Log.h"
 #include "engine/base/Types.h"
 #include "engine/director/Director.h"
 #include "engine/events/Touch.h"
+#include "engine/nodes/Create.h"
 #include "engine/nodes/Scene.h"
 #include "shell/GameGlobals.h"
 
@@ -94,15 +94,7 @@ void BindInput(engine::Layer* level, const TouchHandlers& handlers);
 // run without its layer.
 template <class Level>
 engine::Scene* MakeScene(const char* name) {
-    Level* layer = Level::create();
-    if (!layer) {
-        engine::log("%s: the level layer could not be built; no scene", name);
-        return nullptr;
-    }
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    scene->addChild(layer, 0);
-    return scene;
+    return engine::sceneWithLayer(Level::create(), name);
 }
 
 // Raises CandyViewNum and replaces the running scene with a fresh instance of the level. When

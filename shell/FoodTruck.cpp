@@ -179,6 +179,17 @@ const std::vector<std::string>& FoodTruck::ImageList(int truck) {
     return lists[static_cast<std::size_t>(truck - 1)];
 }
 
+void FoodTruck::StartTyres(float degrees) const {
+    for (Sprite* tyre : tyres) {
+        tyre->stopAllActions();
+        tyre->runAction(RepeatForever::create(RotateBy::create(1, degrees)));
+    }
+}
+
+void FoodTruck::StopTyres() const {
+    for (Sprite* tyre : tyres) tyre->stopAllActions();
+}
+
 bool FoodTruck::Assemble(int truck, Node* layer, FoodTruck& out) {
     const std::vector<TruckSprite>* table = TableOf(truck);
     if (!table || !layer) {

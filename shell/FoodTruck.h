@@ -20,6 +20,11 @@ struct FoodTruck {
     // cargo's idle animation. False, with a log line, for an unknown truck or no layer.
     static bool Assemble(int truck, engine::Node* layer, FoodTruck& out);
 
+    // The tyres turn `degrees` a second until stopped; a second start replaces the first, so
+    // the speed never doubles.
+    void StartTyres(float degrees) const;
+    void StopTyres() const;
+
     int number = 0;
     std::vector<engine::Sprite*> sprites;  // in list order (sprite k of the tables is sprites[k - 1])
     std::vector<engine::Sprite*> tyres;    // turn while the truck drives

@@ -1,9 +1,6 @@
 #include "shell/LevelScreen.h"
 
-#include <cstdio>
 #include <new>
-#include <string>
-#include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
@@ -18,6 +15,7 @@
 #include "shell/GameGlobals.h"
 #include "shell/LoadingScreen.h"
 #include "shell/MainScreen.h"
+#include "shell/MoreAppsButton.h"
 #include "shell/ScreenAdapt.h"
 #include "shell/ShellConfig.h"
 
@@ -25,7 +23,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kLayerScaleY = 0.8f;
 constexpr float kDriveInSeconds = 5;
 constexpr float kStepSeconds = 4;
 
@@ -50,7 +47,7 @@ bool LevelScreen::init() {
     if (!background || !homeButton || !moreAppsButton || !nextArrow || !previousArrow || !truckStrip) return false;
     CandyCabinAction();
 
-    if (isIphone5) setScaleY(kLayerScaleY);
+    SqueezeForTallScreen(this);
 
     auto* touch = EventListenerTouchOneByOne::create();
     touch->setSwallowTouches(false);
@@ -117,16 +114,7 @@ void LevelScreen::buildLayout() {
         }
     }
 
-    if (moreAppsButton) {
-        moreAppsAnimation = Sprite::create("Hs_moreimg1.png");
-        if (moreAppsAnimation) {
-            Size button = moreAppsButton->getContentSize();
-            moreAppsAnimation->setPosition(Vec2(button.width / 2, button.height / 2));
-            moreAppsButton->addChild(moreAppsAnimation, 0);
-            if (Animation* frames = Animation::createWithSpriteFiles(ShellConfig::MoreAppsFrames(), 1.2f))
-                moreAppsAnimation->runAction(RepeatForever::create(Animate::create(frames)));
-        }
-    }
+    moreAppsAnimation = MoreAppsButton::AddAnimation(moreAppsButton, 0);
     if (title) title->runAction(RepeatForever::create(JumpBy::create(10, Vec2::ZERO, 30, 1)));
 }
 
@@ -202,17 +190,11 @@ void LevelScreen::endStep(int first, int second) {
 }
 
 void LevelScreen::WheelAction() {
-    const float degrees = stepDirection ? -360.0f : 360.0f;
-    for (FoodTruck& truck : trucks)
-        for (Sprite* tyre : truck.tyres) {
-            tyre->stopAllActions();  // a second start must not double the speed
-            tyre->runAction(RepeatForever::create(RotateBy::create(1, degrees)));
-        }
+    for (const FoodTruck& truck : trucks) truck.StartTyres(stepDirection ? -360.0f : 360.0f);
 }
 
 void LevelScreen::WheelStopAction() {
-    for (FoodTruck& truck : trucks)
-        for (Sprite* tyre : truck.tyres) tyre->stopAllActions();
+    for (const FoodTruck& truck : trucks) truck.StopTyres();
 }
 
 void LevelScreen::Replace() {
@@ -262,17 +244,10 @@ bool LevelScreen::onTouchBegan(Touch* touch, Event*) {
         return true;
     }
 
-    if (hit(moreAppsButton) && moreAppsButton->getOpacity() == 255) {
-        moreAppsButton->setOpacity(254);
-        audio->playEffect("common tap.mp3");
-        moreAppsButton->runAction(Sequence::create(ScaleXY(0.2f, 0.9f, 0.9f), ScaleXY(0.2f, 1, 1),
-                                                   CallFunc::create([this] { moreAppsButton->setOpacity(255); })));
-        // Also cancels a pending scene change of home or a truck tap: the player chose to leave
-        // for the store instead.
-        background->stopAllActions();
-        background->runAction(DelayTime::create(0.6f));
-        scheduleOnce([this](float) { OpenMoreApp(); }, 0.3f, "OpenMoreApp");
-    }
+    // Also cancels a pending scene change of home or a truck tap: the player chose to leave for
+    // the store instead.
+    if (hit(moreAppsButton) && MoreAppsButton::Ready(moreAppsButton))
+        MoreAppsButton::Press(this, moreAppsButton, background, [this] { OpenMoreApp(); });
 
     if (hit(nextArrow) && idle(background) && nextArrow->isVisible()) {
         stepArrow(nextArrow, true);

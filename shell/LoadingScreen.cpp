@@ -28,7 +28,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kLayerScaleY = 0.8f;
 constexpr float kFrameDelay = 0.3f;
 constexpr float kFillSeconds = 2.0f;
 constexpr float kCycleRest = 2.1f;
@@ -110,7 +109,7 @@ bool LoadingScreen::init() {
                                                          Replace();
                                                  })));
 
-    if (isIphone5) setScaleY(kLayerScaleY);
+    SqueezeForTallScreen(this);
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(false);

@@ -1,6 +1,5 @@
 #include "shell/MainScreen.h"
 
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -21,6 +20,8 @@
 #include "platform/OpenURL.h"
 #include "shell/GameGlobals.h"
 #include "shell/LoadingScreen.h"
+#include "shell/MoreAppsButton.h"
+#include "shell/MusicSwitch.h"
 #include "shell/NativeBridge.h"
 #include "shell/ScreenAdapt.h"
 #include "shell/ShellConfig.h"
@@ -29,14 +30,11 @@ using namespace engine;
 
 namespace {
 
-constexpr float kLayerScaleY = 0.8f;
 constexpr float kTruckScale = 0.65f;
 constexpr int kFirstParadeLayer = 4;  // truck layers 4..7 parade, 1..3 stay parked
 constexpr int kLastParadeLayer = 7;
 constexpr const char* kScreenshotFile = "Fondelix.png";
 constexpr Color3B kTint{100, 150, 180};
-
-const char* SoundImage() { return isBG_Sound ? "SettingItem3.png" : "SettingItem4.png"; }
 
 }  // namespace
 
@@ -67,7 +65,7 @@ bool MainScreen::init() {
     scheduleOnce([this](float) { CandyStoreAction(); }, 2.0f, "CandyStoreAction");
     scheduleOnce([this](float) { LoadBgMusic(); }, 0.5f, "LoadBgMusic");
 
-    if (isIphone5) setScaleY(kLayerScaleY);
+    SqueezeForTallScreen(this);
 
     auto* touch = EventListenerTouchOneByOne::create();
     touch->setSwallowTouches(false);
@@ -101,7 +99,7 @@ void MainScreen::buildLayout() {
         {Kind::StoppedParticle, "PlayParticle.plist", DesignPoint(381, 723), 10, 255, nullptr, &tapParticle},
         {Kind::Image, "MS_Rate_Us.png", DesignPoint(277, 625), 0, 0, &rateButton, nullptr},
         {Kind::Image, "MS_Share.png", DesignPoint(377, 625), 0, 0, &shareButton, nullptr},
-        {Kind::Image, SoundImage(), DesignPoint(475, 630), 0, 0, &soundButton, nullptr},
+        {Kind::Image, MusicButtonImage(), DesignPoint(475, 630), 0, 0, &soundButton, nullptr},
         {Kind::Image, "mainscreen_moreapp.png", Vec2(670 * sx, MoreAppsRowY(935)), 0, 255, &moreAppsButton, nullptr},
         {Kind::Image, "MS_Privasy_Policy.png", Vec2(95 * sx, TopRowY(990)), 0, 255, &privacyButton, nullptr},
         {Kind::Image, "MS_BG_Front.png", DesignPoint(384, 512), 0, 255, &frontImage, nullptr},
@@ -129,16 +127,7 @@ void MainScreen::buildLayout() {
     }
 
     if (title) title->setScale(0);
-    if (moreAppsButton) {
-        moreAppsAnimation = Sprite::create("Hs_moreimg1.png");
-        if (moreAppsAnimation) {
-            Size button = moreAppsButton->getContentSize();
-            moreAppsAnimation->setPosition(Vec2(button.width / 2, button.height / 2));
-            moreAppsButton->addChild(moreAppsAnimation, -1);
-            if (Animation* frames = Animation::createWithSpriteFiles(ShellConfig::MoreAppsFrames(), 1.2f))
-                moreAppsAnimation->runAction(RepeatForever::create(Animate::create(frames)));
-        }
-    }
+    moreAppsAnimation = MoreAppsButton::AddAnimation(moreAppsButton, -1);
 }
 
 void MainScreen::buildTrucks() {
@@ -217,16 +206,11 @@ void MainScreen::CandyStoreAction() {
 }
 
 void MainScreen::WheelAction() {
-    for (int i = kFirstParadeLayer; i <= kLastParadeLayer; ++i)
-        for (Sprite* tyre : trucks[static_cast<std::size_t>(i - 1)].tyres) {
-            tyre->stopAllActions();  // a second start must not double the speed
-            tyre->runAction(RepeatForever::create(RotateBy::create(1, -360)));
-        }
+    for (int i = kFirstParadeLayer; i <= kLastParadeLayer; ++i) trucks[static_cast<std::size_t>(i - 1)].StartTyres(-360);
 }
 
 void MainScreen::WheelStopAction() {
-    for (int i = kFirstParadeLayer; i <= kLastParadeLayer; ++i)
-        for (Sprite* tyre : trucks[static_cast<std::size_t>(i - 1)].tyres) tyre->stopAllActions();
+    for (int i = kFirstParadeLayer; i <= kLastParadeLayer; ++i) trucks[static_cast<std::size_t>(i - 1)].StopTyres();
 }
 
 void MainScreen::LoadBgMusic() {
@@ -277,23 +261,9 @@ bool MainScreen::onTouchBegan(Touch* touch, Event*) {
         audio->playEffect("common tap.mp3");
         pulse(soundButton);
         background->runAction(DelayTime::create(0.7f));
-        if (!isBG_Sound) {
-            BG_Music_Vol = 0.2f;
-            audio->setBackgroundMusicVolume(0.2f);
-            isBG_Sound = true;
-        } else {
-            BG_Music_Vol = 0;
-            audio->setBackgroundMusicVolume(0);
-            isBG_Sound = false;
-        }
-        soundButton->setTexture(SoundImage());
-    } else if (hit(moreAppsButton) && moreAppsButton->getOpacity() == 255) {
-        moreAppsButton->setOpacity(254);
-        audio->playEffect("common tap.mp3");
-        pulse(moreAppsButton, CallFunc::create([this] { moreAppsButton->setOpacity(255); }));
-        background->stopAllActions();
-        background->runAction(DelayTime::create(0.6f));
-        scheduleOnce([this](float) { OpenMoreApp(); }, 0.3f, "OpenMoreApp");
+        soundButton->setTexture(ToggleMusic());
+    } else if (hit(moreAppsButton) && MoreAppsButton::Ready(moreAppsButton)) {
+        MoreAppsButton::Press(this, moreAppsButton, background, [this] { OpenMoreApp(); });
     } else if (hit(privacyButton) && idle(privacyButton)) {
         audio->playEffect("common tap.mp3");
         background->runAction(DelayTime::create(0.5f));

@@ -9,10 +9,6 @@
 
 using namespace engine;
 
-namespace {
-constexpr float kLayerScaleY = 0.8f;
-}
-
 float DesignScaleX() {
     Size win = Director::getInstance()->getWinSize();
     return win.width / (win.width < win.height ? 768.0f : 1024.0f);
@@ -41,6 +37,10 @@ ActionInterval* ScaleXY(float duration, float x, float y) {
 
 float BottomBandY() { return static_cast<float>(-3.9 * I5_Height); }
 
+void SqueezeForTallScreen(Node* layer) {
+    if (isIphone5 && layer) layer->setScaleY(kTallScreenLayerScaleY);
+}
+
 void CaptureScaleResetBefore(Node* capturingLayer) {
     if (!isIphone5) return;
     if (capturingLayer) capturingLayer->setScaleY(1.0f);
@@ -53,7 +53,7 @@ void CaptureScaleResetAfter(Node* capturingLayer) {
     if (store->getFloatForKey("AdScale") < 1.0f) {
         if (Scene* scene = Director::getInstance()->getRunningScene()) scene->setScaleY(store->getFloatForKey("AdScale"));
     }
-    if (capturingLayer) capturingLayer->setScaleY(kLayerScaleY);
+    if (capturingLayer) capturingLayer->setScaleY(kTallScreenLayerScaleY);
 }
 
 void TapSound() { Audio::getInstance()->playEffect("main panel tap.mp3"); }

@@ -22,6 +22,11 @@ engine::ActionInterval* ScaleXY(float duration, float x, float y);
 // The bottom band's y: -3.9 x I5_Height.
 float BottomBandY();
 
+// Every screen and level layer is squeezed to this vertical scale on tall screens; a capture
+// undoes it and puts it back.
+inline constexpr float kTallScreenLayerScaleY = 0.8f;
+void SqueezeForTallScreen(engine::Node* layer);
+
 // The two halves of the capture scale reset wrapped around every off-screen capture.
 void CaptureScaleResetBefore(engine::Node* capturingLayer);
 void CaptureScaleResetAfter(engine::Node* capturingLayer);

@@ -9,9 +9,11 @@
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
+#include "engine/nodes/Create.h"
 #include "engine/nodes/Sprite.h"
 #include "shell/GameGlobals.h"
 #include "shell/LoadingScreen.h"
+#include "shell/MusicSwitch.h"
 #include "shell/ScreenAdapt.h"
 
 using namespace engine;
@@ -23,12 +25,6 @@ constexpr uint8_t kOpen = 254;
 constexpr float kStartGuardSeconds = 1.5f;
 constexpr float kTapGuardSeconds = 0.6f;
 constexpr float kHomeExitSeconds = 0.4f;
-constexpr float kMusicOnVolume = 0.2f;
-
-const char* settingItem(int n) {
-    static const char* names[] = {"", "SettingItem1.png", "SettingItem2.png", "SettingItem3.png", "SettingItem4.png"};
-    return n >= 1 && n <= 4 ? names[n] : "";
-}
 
 // Where the folded buttons wait under the gear.
 Vec2 gearPoint() { return {DesignPoint(65, 965).x, TopRowY(965)}; }
@@ -42,14 +38,9 @@ bool isInSubtree(const Node* node, const Node* root) {
 }  // namespace
 
 SettingPanel* SettingPanel::create() {
-    auto* panel = new (std::nothrow) SettingPanel();
-    if (panel && panel->init()) {
-        panel->autorelease();
-        return panel;
-    }
-    log("SettingPanel: cannot build the overlay");
-    delete panel;
-    return nullptr;
+    SettingPanel* panel = initAndAutorelease(new (std::nothrow) SettingPanel());
+    if (!panel) log("SettingPanel: cannot build the overlay");
+    return panel;
 }
 
 bool SettingPanel::init() {
@@ -66,17 +57,17 @@ bool SettingPanel::init() {
     // Home and sound start folded (scale 0) under the gear, which draws on top of them.
     struct ButtonRow {
         Sprite* SettingPanel::*member;
-        int image;
+        const char* image;
         int z;
         float scale;
     };
     const ButtonRow rows[] = {
-        {&SettingPanel::gearButton, 1, 5, fit},
-        {&SettingPanel::homeButton, 2, 2, 0},
-        {&SettingPanel::soundButton, isBG_Sound ? 3 : 4, 3, 0},
+        {&SettingPanel::gearButton, "SettingItem1.png", 5, fit},
+        {&SettingPanel::homeButton, "SettingItem2.png", 2, 0},
+        {&SettingPanel::soundButton, MusicButtonImage(), 3, 0},
     };
     for (const ButtonRow& row : rows) {
-        Sprite* button = Sprite::create(settingItem(row.image));
+        Sprite* button = Sprite::create(row.image);
         if (!button) return false;
         button->setPosition(gearPoint());
         button->setScale(row.scale);
@@ -101,7 +92,7 @@ bool SettingPanel::init() {
 }
 
 void SettingPanel::storeTouchPoint(const Touch* touch) {
-    touchPoint = convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
+    touchPoint = convertTouchToNodeSpace(touch);
 }
 
 bool SettingPanel::onTouchBegan(Touch* touch, Event* /*event*/) {
@@ -173,20 +164,7 @@ void SettingPanel::onHomeTapped() {
                                           })));
 }
 
-void SettingPanel::onSoundTapped() {
-    Audio* audio = Audio::getInstance();
-    if (isBG_Sound) {
-        isBG_Sound = false;
-        BG_Music_Vol = 0;
-        audio->setBackgroundMusicVolume(0);
-        soundButton->setTexture(settingItem(4));
-    } else {
-        isBG_Sound = true;
-        BG_Music_Vol = kMusicOnVolume;
-        audio->setBackgroundMusicVolume(kMusicOnVolume);
-        soundButton->setTexture(settingItem(3));
-    }
-}
+void SettingPanel::onSoundTapped() { soundButton->setTexture(ToggleMusic()); }
 
 void SettingPanel::stopLevel() {
     Node* level = getParent();

@@ -154,9 +154,8 @@ void View1_MakeCandy::onTouchEnded(Touch* touch, Event*) {
 void View1_MakeCandy::onKeyReleased(KeyCode, Event*) {}
 
 void View1_MakeCandy::pressNextButton() {
-    Audio* audio = Audio::getInstance();
-    audio->stopEffect(stoveSoundId);
-    audio->playEffect("main panel tap.mp3");
+    Audio::getInstance()->stopEffect(stoveSoundId);
+    TapSound();
     LevelFrame::PressNextButton(nextButton, [] { LevelFrame::RebuildPhase<View1_MakeCandy>(kName); });
 }
 
@@ -168,23 +167,22 @@ void View1_MakeCandy::CallHandIndication(int n) {
         return;
     }
     // Hints that start from a node read its position now; the hint does not follow it later.
-    auto at = [](const Node* node) { return node ? node->getPosition() : LevelFrame::kParkingPosition; };
     Hint hint;  // a pair the table does not list only stops the hand
     if (n >= 1 && n <= 9) {
         switch (CandyViewNum * 10 + n) {
-            case 11: hint = Hint::drag(Design(kToolHome), at(wok)); break;
-            case 12: hint = Hint::drag(at(powderSpoon), Design(kToolHome)); break;
-            case 13: hint = Hint::drag(at(powderSpoon), at(wok)); break;
+            case 11: hint = Hint::drag(Design(kToolHome), PositionOf(wok)); break;
+            case 12: hint = Hint::drag(PositionOf(powderSpoon), Design(kToolHome)); break;
+            case 13: hint = Hint::drag(PositionOf(powderSpoon), PositionOf(wok)); break;
             case 14: hint = Hint::stirZigzag(716); break;
             case 21: hint = Hint::drag(Design(kVanillaHome), DesignPoint(396, 472)); break;
             case 22: hint = Hint::drag(Design(kBowlWokHome), DesignPoint(382, 490)); break;
             case 23: hint = Hint::stirZigzag(579); break;
             case 31: hint = Hint::drag(DesignPoint(401, 619), DesignPoint(401, 670)); break;
-            case 32: hint = Hint::drag(at(mouldBowl), DesignPoint(309, 650)); break;
+            case 32: hint = Hint::drag(PositionOf(mouldBowl), DesignPoint(309, 650)); break;
             case 33: hint = Hint::drag(DesignPoint(401, 800), DesignPoint(401, 700), true); break;
             case 34: hint = Hint::drag(Design(kStickHomes[2]), DesignPoint(325, 690)); break;
             case 35: hint = Hint::jump(DesignPoint(285, 514)); break;
-            case 36: hint = Hint::drag(at(tray), DesignPoint(286, 508)); break;
+            case 36: hint = Hint::drag(PositionOf(tray), DesignPoint(286, 508)); break;
             default: break;
         }
     }

@@ -82,7 +82,7 @@ void View1_MakeCandy::buildDecorationNodes() {
     // its blend erases the cover.
     brushSprite = LevelFrame::AddSprite(this, "whitedot.png", LevelFrame::kParkingPosition, -5);
     if (brushSprite) {
-        brushSprite->setBlendFunc(BlendFunc{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha});
+        brushSprite->setBlendFunc(DecorationCanvas::kEraseBlend);
         brushSprite->setScale(2 * FitScale());
     }
     magicParticle = LevelFrame::AddParticle(this, "MagicParticle.plist", LevelFrame::kParkingPosition, kFloatingZ, false);
