@@ -12,11 +12,6 @@
 #include "tests/shell/ShellScreens.h"
 #include "tests/support/GameBoot.h"
 
-#if __has_include("engine/render/SoftwareRenderer.h")
-#include "engine/render/SoftwareRenderer.h"
-#define SHELL_PLAYTHROUGH_SCREENSHOTS 1
-#endif
-
 using namespace engine;
 using harness::BootOptions;
 using harness::GameBoot;
@@ -49,15 +44,7 @@ struct Player {
         EXPECT_TRUE(h.runUntil(done, maxSeconds)) << "waited in vain for " << what;
     }
 
-    void screenshot(const std::string& name) {
-#ifdef SHELL_PLAYTHROUGH_SCREENSHOTS
-        SoftwareRenderer renderer(768, 1024);
-        renderer.renderScene(h.scene());
-        EXPECT_TRUE(renderer.saveScreenshot(harness::Harness::outputDir() + shotPrefix + name + ".png"));
-#else
-        (void)name;
-#endif
-    }
+    void screenshot(const std::string& name) { EXPECT_TRUE(h.screenshot(shotPrefix + name + ".png")); }
 
     // Steps the level select with an arrow and waits for the strip to stop.
     void arrow(const std::string& image, LevelScreen* select) {

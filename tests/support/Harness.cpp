@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/storage/UserDefault.h"
 
 #ifndef FONDELIX_RESOURCE_DIR
@@ -229,6 +230,13 @@ std::string Harness::outputDir() {
     std::error_code ec;
     fs::create_directories(dir, ec);
     return dir + "/";
+}
+
+bool Harness::screenshot(const std::string& name) const {
+    Size design = Director::getInstance()->getWinSize();
+    SoftwareRenderer renderer(int(design.width), int(design.height));
+    renderer.renderScene(scene());
+    return renderer.saveScreenshot(outputDir() + name);
 }
 
 }  // namespace harness

@@ -93,6 +93,8 @@ public:
     [[nodiscard]] std::vector<std::string> writtenFiles() const { return observedTexts("file"); }
     // Where tests may leave files for a person to look at (inside the build tree).
     [[nodiscard]] static std::string outputDir();
+    // Renders the running scene at the design size into outputDir() + name, for a person to look at.
+    bool screenshot(const std::string& name) const;
 
     [[nodiscard]] const Options& options() const { return options_; }
 

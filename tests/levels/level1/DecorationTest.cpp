@@ -10,7 +10,6 @@
 #include "engine/engine.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/SoftwareRenderer.h"
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "shell/GameGlobals.h"
 #include "shell/ScreenAdapt.h"
@@ -104,11 +103,7 @@ protected:
         tapItem(CoatTag(n));
         h->run(1.05f);  // the new coat's busy delay
     }
-    void screenshot(const std::string& name) {
-        SoftwareRenderer renderer(768, 1024);
-        renderer.renderScene(h->scene());
-        renderer.saveScreenshot(harness::Harness::outputDir() + name);
-    }
+    void screenshot(const std::string& name) { h->screenshot(name); }
 
     std::unique_ptr<GameBoot> boot;
     harness::Harness* h = nullptr;

@@ -11,7 +11,6 @@
 
 #include "engine/engine.h"
 #include "engine/render/ProgressTimer.h"
-#include "engine/render/SoftwareRenderer.h"
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "tests/support/Harness.h"
 
@@ -44,11 +43,7 @@ inline engine::ProgressTimer* StirBar(Node* level) {
     return bar;
 }
 
-inline void Screenshot(harness::Harness& h, const std::string& name) {
-    engine::SoftwareRenderer renderer(768, 1024);
-    renderer.renderScene(h.scene());
-    EXPECT_TRUE(renderer.saveScreenshot(harness::Harness::outputDir() + name)) << name;
-}
+inline void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
 
 class Player {
 public:
