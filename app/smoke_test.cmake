@@ -22,15 +22,7 @@ function(check_trace text)
   message(STATUS "trace: ${count} lines")
 endfunction()
 
-function(check_png path)
-  if(NOT EXISTS ${path})
-    message(FATAL_ERROR "no screenshot at ${path}")
-  endif()
-  file(READ ${path} head LIMIT 8 HEX)
-  if(NOT head STREQUAL "89504e470d0a1a0a")
-    message(FATAL_ERROR "${path} is not a PNG (starts ${head})")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/png_check.cmake)
 
 if(MODE STREQUAL "headless")
   file(WRITE ${WORK_DIR}/events.txt

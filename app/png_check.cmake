@@ -1,0 +1,10 @@
+# Shared by the host tests run with cmake -P: fails unless `path` is a PNG file.
+function(check_png path)
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "no screenshot at ${path}")
+  endif()
+  file(READ ${path} head LIMIT 8 HEX)
+  if(NOT head STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "${path} is not a PNG (starts ${head})")
+  endif()
+endfunction()
