@@ -18,9 +18,9 @@
 #include "engine/render/ProgressTimer.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/nodes/Create.h"
-#include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "shell/AdNetwork.h"
 #include "shell/GameGlobals.h"
+#include "shell/LevelScenes.h"
 #include "shell/LevelScreen.h"
 #include "shell/ScreenAdapt.h"
 
@@ -32,19 +32,6 @@ constexpr float kFrameDelay = 0.3f;
 constexpr float kFillSeconds = 2.0f;
 constexpr float kCycleRest = 2.1f;
 
-// The first scene of each level. A level that is not in the game yet has no factory, and its
-// number then leads nowhere; adding a level is its include and its one entry here.
-using LevelSceneFactory = Scene* (*)();
-constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
-    View1_MakeCandy::createScene,
-    nullptr,  // 2: View2_MakeCandy::createScene
-    nullptr,  // 3: View3_MakeCandy::createScene
-    nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
-    nullptr,  // 5: View5_FishIceCream::createScene
-    nullptr,  // 6: View6_MakeIceCream::createScene
-    nullptr,  // 7: View7_RoseIceCream::createScene
-    nullptr,  // 8: View8_WaterMelonDeco::createScene
-};
 
 std::vector<std::string> FrameFiles(const char* pattern) {
     std::vector<std::string> files;
@@ -190,19 +177,13 @@ void LoadingScreen::swapConeFill() {
 
 bool LoadingScreen::adDue() const { return InterstitialDue(isComeFromLevel, AdDisplayTime, AdCounter, SECOND_AFTER_AD); }
 
-namespace {
-LevelSceneFactory FactoryFor(int level) {
-    if (level < 1 || level > static_cast<int>(kLevelScenes.size())) return nullptr;
-    return kLevelScenes[static_cast<std::size_t>(level - 1)];
-}
-}  // namespace
 
-bool LoadingScreen::HasLevel(int number) { return FactoryFor(number) != nullptr; }
+bool LoadingScreen::HasLevel(int number) { return LevelSceneFor(number) != nullptr; }
 
 void LoadingScreen::Replace() {
     isComeFromLevel = true;
     const int level = WhichLevel;
-    LevelSceneFactory factory = FactoryFor(level);
+    LevelSceneFactory factory = LevelSceneFor(level);
     if (!factory) {
         log("LoadingScreen: no level %d to enter; staying", level);
         return;
