@@ -41,7 +41,7 @@ constexpr Size kShelfContentSize{2000, 400};
 constexpr float kFirstBottleX = 430;
 constexpr int kSwitchTagBase = 2000;
 constexpr float kLayerSeconds = 5;
-constexpr int kFoamTag = 2001;
+constexpr int kFoamTag = 9001;  // clear of the switches (2001..) and the layers (10001..)
 // Only the bottle standing over the glass pours: the finger must be in this stretch of x.
 constexpr float kWindowLo = 365;
 constexpr float kWindowHi = 440;
