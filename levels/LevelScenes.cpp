@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level3_juice/View3_MakeCandy.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 2: View2_MakeCandy::createScene
 
-    nullptr,  // 3: View3_MakeCandy::createScene
+    View3_MakeCandy::createScene,
 
     nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
 
