@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level6_icecreambox/View6_MakeIceCream.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 5: View5_FishIceCream::createScene
 
-    nullptr,  // 6: View6_MakeIceCream::createScene
+    View6_MakeIceCream::createScene,
 
     nullptr,  // 7: View7_RoseIceCream::createScene
 
