@@ -173,8 +173,8 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     player.tap(Vec2(300, 500));
     player.tap(Vec2(450, 520));
-    EXPECT_NE(h.findByTag(4001), nullptr);
-    EXPECT_NE(h.findByTag(4002), nullptr);
+    EXPECT_NE(level->getChildByTag(4001), nullptr);
+    EXPECT_NE(level->getChildByTag(4002), nullptr);
     EXPECT_TRUE(deco.doneButton->isVisible());
     player.tap(level6::Tab(4));
     h.run(1.4f);
