@@ -5,6 +5,7 @@
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "levels/level3_juice/View3_MakeCandy.h"
+#include "levels/level6_icecreambox/View6_MakeIceCream.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 5: View5_FishIceCream::createScene
 
-    nullptr,  // 6: View6_MakeIceCream::createScene
+    View6_MakeIceCream::createScene,
 
     nullptr,  // 7: View7_RoseIceCream::createScene
 
