@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 7: View7_RoseIceCream::createScene
 
-    nullptr,  // 8: View8_WaterMelonDeco::createScene
+    View8_WaterMelonDeco::createScene,
 };
 
 }  // namespace
