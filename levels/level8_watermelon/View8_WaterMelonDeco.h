@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "common/CreamMachinePanel.h"
 #include "common/DecorationCanvas.h"
 #include "common/PraiseVoice.h"
 #include "common/StirProgress.h"
@@ -111,8 +112,10 @@ protected:
         int seedsPlaced = 0;
     } seeds;
 
-    // --- steps 5 to 8: cream, decoration, eating -------------------------------------------------
-    bool machinesActive = false;
+    // --- step 5: the cream (machinesActive, creamFilling and currentMachine live in the panel) ---
+    CreamMachinePanel machines;
+
+    // --- steps 7 and 8: decoration and eating ----------------------------------------------------
     bool decorationActive = false;
     bool eatMode = false;
     int placedCount = 0;
