@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/HintHand.h"
+#include "common/LayoutTable.h"
 #include "common/LevelFrame.h"
 #include "common/ScrollIntro.h"
 #include "common/StepFeedback.h"
@@ -16,11 +17,10 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/render/RenderTexture.h"
-#include "levels/level1_kulfi/View1_Layout.h"
 #include "shell/ScreenAdapt.h"
 
 using namespace engine;
-using namespace View1Layout;
+using namespace LayoutTable;
 
 namespace {
 
@@ -56,6 +56,7 @@ bool View8_WaterMelonDeco::init() {
     if (!settingPanel) log("%s: running without the settings overlay", kName);
 
     buildLayout();
+    attachKnife();
     attachScoop();
 
     LevelFrame::ApplyTallScreen(this, background);
@@ -154,7 +155,7 @@ bool View8_WaterMelonDeco::onTouchBegan(Touch* touch, Event*) {
     beganPoint = touchPoint;
     pressNextButton();
     tapDoor();
-    pickKnife();
+    if (cuts.knifeCut.PickUp(touchPoint, hand, ring)) HideIndication();
     if (scoop.progress.PickUp(touchPoint)) {
         if (scoop.line) scoop.line->setVisible(true);
         HideIndication();
@@ -166,14 +167,14 @@ bool View8_WaterMelonDeco::onTouchBegan(Touch* touch, Event*) {
 
 void View8_WaterMelonDeco::onTouchMoved(Touch* touch, Event*) {
     touchPoint = LevelFrame::ClampDrag(LevelFrame::TouchPoint(this, touch));
-    dragKnife();
+    cuts.knifeCut.Drag(touchPoint);
     scoop.progress.Drag(touchPoint);
     dragSeed();
 }
 
 void View8_WaterMelonDeco::onTouchEnded(Touch* touch, Event*) {
     touchPoint = LevelFrame::TouchPoint(this, touch);
-    releaseKnife();
+    if (cuts.knifeCut.Miss()) CallHandIndication(2);
     if (scoop.progress.Release(Design(kSpoonHome))) CallHandIndication(3);
     releaseSeed();
     tapMachine();

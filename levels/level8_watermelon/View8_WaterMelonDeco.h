@@ -8,6 +8,7 @@
 
 #include "common/CreamMachinePanel.h"
 #include "common/DecorationCanvas.h"
+#include "common/KnifeCut.h"
 #include "common/PraiseVoice.h"
 #include "common/StirProgress.h"
 #include "engine/base/Types.h"
@@ -79,7 +80,7 @@ protected:
         engine::Sprite* cutFrames[4] = {};
         engine::Sprite* arrows[kCuts] = {};
         engine::Sprite* knife = nullptr;
-        int cutStep = 1;  // the cut in progress; 4 once all three are made
+        KnifeCut knifeCut;  // its Current() is the cut in progress, 4 once all three are made
     } cuts;
 
     // --- the slice the later steps work on -------------------------------------------------------
@@ -134,9 +135,8 @@ private:
     bool tapDoor();
     void doorOpened();
     void melonOut();
-    bool pickKnife();
-    void dragKnife();
-    void releaseKnife();
+    void attachKnife();
+    void melonCut();
 
     // View8_WaterMelonDeco_Scoop.cpp
     void attachScoop();

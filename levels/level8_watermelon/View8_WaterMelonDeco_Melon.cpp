@@ -1,15 +1,19 @@
 // Level 8, steps 1 and 2: the frozen watermelon taken out of the freezer, then cut three times
 // with the knife along its arrows.
 #include "common/DragTool.h"
+#include "common/LayoutTable.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
-#include "levels/level1_kulfi/View1_Layout.h"
 #include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 #include "shell/ScreenAdapt.h"
 
 using namespace engine;
-using namespace View1Layout;
+using namespace LayoutTable;
+
+namespace {
+constexpr Vec2 kMelonPlace{381, 416};
+}  // namespace
 
 // --- step 1: the freezer ----------------------------------------------------------------------
 
@@ -60,8 +64,60 @@ void View8_WaterMelonDeco::melonOut() {
 
 // --- step 2: the knife cuts -------------------------------------------------------------------
 
-bool View8_WaterMelonDeco::pickKnife() { return false; }
+void View8_WaterMelonDeco::attachKnife() {
+    KnifeCutRow row;
+    row.cuts = kCuts;
+    row.pieces = 4;
+    row.pieceHome = kMelonPlace;
+    for (Sprite* arrow : cuts.arrows)
+        row.cutPoints.push_back(PositionOf(arrow));
+    KnifeCutRules rules;
+    rules.strikeFrom = {-50, 100};
+    rules.mirrored = true;
+    rules.pieceShift = {-5, 0};
+    rules.lastPieceShifts = false;
+    rules.showMarkerOnPickUp = true;
+    rules.leaveBy = {500, 0};
+    KnifeCut& knife = cuts.knifeCut;
+    // Piece k is a column of the melon: its whole frame hides and its opened frame shows.
+    knife.cutPiece = [this](int piece) -> Node* {
+        if (piece < 1 || piece > 4) return nullptr;
+        if (Sprite* whole = cuts.melonFrames[piece - 1]) whole->setVisible(false);
+        Sprite* opened = cuts.cutFrames[piece - 1];
+        if (opened) opened->setVisible(true);
+        return opened;
+    };
+    // No hint between cuts: the knife is armed again at home and the next arrow shows on its pick-up.
+    knife.afterCut = [this](int, bool last) {
+        successAt(Design(kMelonPlace));
+        if (last) melonCut();
+    };
+    knife.Attach(cuts.knife, Design(kKnifeHome), {cuts.arrows[0], cuts.arrows[1], cuts.arrows[2]}, row, rules);
+}
 
-void View8_WaterMelonDeco::dragKnife() {}
-
-void View8_WaterMelonDeco::releaseKnife() {}
+void View8_WaterMelonDeco::melonCut() {
+    // The pieces cannot be touched while they leave.
+    if (background) background->runAction(DelayTime::create(0.7f));
+    for (int k = 0; k < 4; ++k) {
+        Sprite* piece = cuts.cutFrames[k];
+        if (!piece) continue;
+        piece->runAction(Sequence::create(DelayTime::create(0.1f * float(k + 1)),
+                                          EaseBackIn::create(MoveTo::create(0.3f, piece->getPosition() - Vec2(1000, 0)))));
+    }
+    for (Sprite* half : {sliceFront, sliceBack}) {
+        if (!half) continue;
+        const bool sounds = half == sliceFront;
+        half->runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([sounds] {
+                                             if (sounds) Audio::getInstance()->playEffect("Panel Entry.mp3");
+                                         }),
+                                         EaseBackOut::create(MoveTo::create(0.5f, half->getPosition() - Vec2(1000, 0)))));
+    }
+    Sprite* spoon = scoop.spoon;
+    if (!spoon) return;
+    spoon->runAction(Sequence::create(
+        DelayTime::create(2.0f), CallFunc::create([] { Audio::getInstance()->playEffect("Panel Entry.mp3"); }),
+        EaseBackOut::create(MoveTo::create(0.5f, Design(kSpoonHome))), CallFunc::create([this, spoon] {
+            DragTool::Arm(spoon);
+            CallHandIndication(3);
+        })));
+}

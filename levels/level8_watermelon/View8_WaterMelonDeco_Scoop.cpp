@@ -1,17 +1,17 @@
 // Level 8, steps 3 and 4: the slice scooped with the spoon while the progress bar fills, then
 // five seeds carried from the dish onto the slice.
 #include "common/DragTool.h"
+#include "common/LayoutTable.h"
 #include "common/LevelFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/particles/ParticleSystemQuad.h"
-#include "levels/level1_kulfi/View1_Layout.h"
 #include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 #include "shell/ScreenAdapt.h"
 
 using namespace engine;
-using namespace View1Layout;
+using namespace LayoutTable;
 
 namespace {
 // The dragged seed hangs above the finger, so the player sees where it lands.
