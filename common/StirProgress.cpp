@@ -73,7 +73,8 @@ bool StirProgress::Drag(Vec2 point) {
         if (parts_.bar) parts_.bar->setPercentage(percentage_);
     }
     if (onCount) onCount(percentage_);
-    if (percentage_ >= rules_.endPercent) finish();
+    const bool done = rules_.endCount > 0 ? stirCount_ >= rules_.endCount : percentage_ >= rules_.endPercent;
+    if (done) finish();
     return true;
 }
 
@@ -102,13 +103,21 @@ void StirProgress::finish() {
     if (parts_.back) parts_.back->runAction(FadeTo::create(1.0f, 0));
     if (parts_.bar) parts_.bar->runAction(FadeTo::create(1.0f, 0));
     if (onEnd) onEnd();
-    MoveBy* exit = MoveBy::create(0.5f, rules_.exitBy);
-    ActionInterval* eased = rules_.exitEaseIn ? static_cast<ActionInterval*>(EaseBackIn::create(exit))
-                                              : static_cast<ActionInterval*>(EaseBackOut::create(exit));
-    spoon->runAction(Sequence::create(DelayTime::create(rules_.exitDelay), eased,
+    ActionInterval* exit = MoveBy::create(0.5f, rules_.exitBy);
+    exit = rules_.exitEaseIn ? static_cast<ActionInterval*>(EaseBackIn::create(exit)) : EaseBackOut::create(exit);
+    const char* exitSound = rules_.exitSound;
+    spoon->runAction(Sequence::create(DelayTime::create(rules_.exitDelay), CallFunc::create([exitSound] {
+                                          if (exitSound) Audio::getInstance()->playEffect(exitSound);
+                                      }),
+                                      exit,
                                       CallFunc::create([this] {
                                           if (onFinal) onFinal();
                                       })));
+}
+
+void StirProgress::SetTool(Sprite* spoon, Vec2 probeOffset) {
+    parts_.spoon = spoon;
+    rules_.probeOffset = probeOffset;
 }
 
 bool StirProgress::Release(Vec2 home) {

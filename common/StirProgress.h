@@ -46,7 +46,12 @@ struct StirRules {
     bool particleOnTarget = false;
     bool hideBarOnRelease = true;
     bool stopParticleAtEnd = true;
-    bool exitEaseIn = false;  // the spoon pulls back before it leaves instead of overshooting
+    // Counted moves that end the stirring (0: the bar's end percentage ends it).
+    int endCount = 0;
+    // The tool's exit: an overshooting ease-in (the mixers, the scoop) instead of the ease-out,
+    // and a sound played when it sets off (nullptr: none).
+    bool exitEaseIn = false;
+    const char* exitSound = nullptr;
 };
 
 class StirProgress {
@@ -71,6 +76,9 @@ public:
     // the bar hides (its percentage and the count stay) and the spoon goes to `home` at once.
     // False when the spoon was not held.
     bool Release(engine::Vec2 home);
+
+    // The tool that stirs now and its probe's offset (the mixers: the beater or the whisk).
+    void SetTool(engine::Sprite* spoon, engine::Vec2 probeOffset);
 
     [[nodiscard]] int StirCount() const { return stirCount_; }
     [[nodiscard]] float Percentage() const { return percentage_; }

@@ -16,7 +16,6 @@
 #include "engine/nodes/Create.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/particles/ParticleSystemQuad.h"
-#include "engine/render/RenderTexture.h"
 #include "shell/ScreenAdapt.h"
 
 using namespace engine;
@@ -136,9 +135,8 @@ void View8_WaterMelonDeco::buildLayout() {
     FadePulse(scoop.line);
     FadePulse(seeds.indicator);
 
-    doneButton = LevelFrame::AddNextButton(this, 10);
+    // The done button, the panel below the screen and the canvas, in that order.
     buildDecorationPanel();
-    if (canvas.Build(this, 10)) canvas.Canvas()->retain();
     toolComplete = StepFeedback::AddSuccessParticle(this);
     confetti = StepFeedback::AddConfetti(this);
 
@@ -161,7 +159,7 @@ bool View8_WaterMelonDeco::onTouchBegan(Touch* touch, Event*) {
         HideIndication();
     }
     pickSeed();
-    if (decorationActive) decorationTouchBegan();
+    if (decorationActive) decoration.TouchBegan(touchPoint);
     return true;
 }
 
@@ -178,7 +176,7 @@ void View8_WaterMelonDeco::onTouchEnded(Touch* touch, Event*) {
     if (scoop.progress.Release(Design(kSpoonHome))) CallHandIndication(3);
     releaseSeed();
     tapMachine();
-    tapDecorationItem();
+    if (decorationActive) decoration.TouchEnded(beganPoint, touchPoint);
 }
 
 void View8_WaterMelonDeco::onKeyReleased(KeyCode, Event*) {}

@@ -4,13 +4,11 @@
 // in View8_WaterMelonDeco_Melon.cpp; the scoop and the seeds in View8_WaterMelonDeco_Scoop.cpp;
 // the cream machines, the decoration and eating in View8_WaterMelonDeco_Cream.cpp.
 
-#include <vector>
-
 #include "common/CreamMachinePanel.h"
-#include "common/DecorationCanvas.h"
 #include "common/KnifeCut.h"
 #include "common/PraiseVoice.h"
 #include "common/StirProgress.h"
+#include "common/TabbedDecorationPanel.h"
 #include "engine/base/Types.h"
 #include "engine/events/Touch.h"
 #include "engine/nodes/Scene.h"
@@ -62,7 +60,6 @@ protected:
     engine::Sprite* ring = nullptr;  // both rings are built, no hint of this level shows them
     engine::Sprite* ring2 = nullptr;
     engine::Sprite* nextButton = nullptr;  // the cream step's
-    engine::Sprite* doneButton = nullptr;  // the decoration's: eat mode, then the level end
     engine::ParticleSystemQuad* toolComplete = nullptr;
     engine::ParticleSystemQuad* confetti = nullptr;
     PraiseVoice praise;
@@ -116,14 +113,12 @@ protected:
     // --- step 5: the cream (machinesActive, creamFilling and currentMachine live in the panel) ---
     CreamMachinePanel machines;
 
-    // --- steps 7 and 8: decoration and eating ----------------------------------------------------
-    bool decorationActive = false;
-    bool eatMode = false;
-    int placedCount = 0;
-    int decoNextCount = 1;
+    // --- steps 7 and 8: decoration and eating -----------------------------------------------------
+    // The panel keeps the tab, the chosen item, the placed count, the done count and eat mode,
+    // and owns the canvas and its done button.
+    bool decorationActive = false;  // set by ToolCome(2), for the rest of the level
     engine::Layer* decoLayer = nullptr;
-    DecorationCanvas canvas;
-    std::vector<engine::Sprite*> bites;
+    TabbedDecorationPanel decoration;
 
 private:
     void buildLayout();
@@ -151,9 +146,7 @@ private:
     void buildMachinePanel();
     void buildDecorationPanel();
     bool pressNextButton();
-    void decorationTouchBegan();
     void tapMachine();
-    void tapDecorationItem();
     void bringMachines();
     void openDecorationScroll();
 };

@@ -1,5 +1,8 @@
 // Level 8, steps 5 to 8: the cream from one of six machines, the decoration, eating and the
 // level end.
+#include <vector>
+
+#include "common/LevelEnd.h"
 #include "common/LevelFrame.h"
 #include "common/ScrollIntro.h"
 #include "engine/actions/Actions.h"
@@ -47,8 +50,32 @@ bool View8_WaterMelonDeco::pressNextButton() {
 
 // --- steps 7 and 8: decoration and eating -----------------------------------------------------
 
-void View8_WaterMelonDeco::buildDecorationPanel() {}
-void View8_WaterMelonDeco::decorationTouchBegan() {}
-void View8_WaterMelonDeco::tapDecorationItem() {}
-void View8_WaterMelonDeco::openDecorationScroll() {}
-void View8_WaterMelonDeco::TapEatVisit() {}
+void View8_WaterMelonDeco::buildDecorationPanel() {
+    decoLayer = Layer::create();
+    if (!decoLayer) return;
+    addChild(decoLayer, 0);
+    TabbedPanelLayout layout;
+    layout.tabs = 3;
+    layout.firstIntroSeconds = 1;
+    layout.pourTab = 0;
+    layout.placement = {225, 385, 290, 250};
+    layout.placedZ = 50;
+    layout.itemTestInBack = true;
+    layout.itemHint = 5;
+    layout.eatHint = 5;
+    TabbedPanelHooks hooks;
+    hooks.showHint = [this](int n) { CallHandIndication(n); };
+    hooks.hideHint = [this] { HideIndication(); };
+    hooks.donePressed = [this] { successAt(DesignPoint(381, 483)); };
+    // The plate stays out of the canvas: bites reveal it.
+    hooks.dish = [this] { return std::vector<Node*>{sliceBack, sliceFront}; };
+    hooks.finish = [this] { LevelEnd::Finish(settingPanel, decoration.EatModeFlag(), confetti, praise); };
+    decoration.Build(this, decoLayer, this, background, layout, std::move(hooks), true);
+}
+
+void View8_WaterMelonDeco::openDecorationScroll() {
+    ScrollIntro::Prepare(decoration.View());
+    ScrollIntro::Run(background, decoration.View(), 1);
+}
+
+void View8_WaterMelonDeco::TapEatVisit() { decoration.TapEatVisit(); }
