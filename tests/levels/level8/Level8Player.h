@@ -43,6 +43,15 @@ inline int Praises(harness::Harness& h) {
     return n;
 }
 
+// The canvas's alpha under a point of the level layer (the canvas image shows pixel (x, y)
+// at (x, y) of the layer).
+inline uint8_t AlphaAt(const engine::Image& image, Vec2 glPoint) {
+    const int x = static_cast<int>(glPoint.x);
+    const int y = image.height - 1 - static_cast<int>(glPoint.y);
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+    return engine::alphaOf(image.at(x, y));
+}
+
 // Where things stand once they have arrived, in the level layer's space.
 inline constexpr Vec2 kDoor{365, 586};
 inline constexpr Vec2 kKnifeHome{631, 276};
@@ -111,6 +120,33 @@ public:
     void seedAll() {
         for (int k = 1; k <= 5; ++k)
             seed(k, k);
+    }
+
+    // Step 5: the machines' switches stand at y 521 in the layer, machine k at x 430 + 230 (k - 1)
+    // plus the row's offset; only a tap with x from 300 to 450 chooses.
+    static constexpr float kSwitchY = 521;
+    static constexpr float kMachinePitch = 230;
+    void tapMachineAt(float x) { tap(Vec2(x, kSwitchY)); }
+    // Scrolls the row left by `by` points with a finger on the panel (above the machines).
+    void scrollMachines(float by) {
+        drag(Vec2(600, 800), Vec2(600 - by, 800), 10);
+        h.run(0.5f);
+    }
+    [[nodiscard]] Sprite* nextButton() const { return sprites("Btn_next.png").front(); }
+    [[nodiscard]] Sprite* doneButton() const { return sprites("Btn_next.png").back(); }
+    void press(Sprite* button) { h.tapNode(button); }
+
+    // Step 7: item j of the tab on show (items 1 to 5 are in view once the row has slid in),
+    // the tabs at (183 + 105 (t - 1), 313) show their top edge above the panel.
+    static Vec2 itemPoint(int j) { return {176.0f + 100.0f * float(j - 1), 235}; }
+    static Vec2 tabPoint(int t) { return {183.0f + 105.0f * float(t - 1), 335}; }
+    void chooseItem(int j) {
+        tap(itemPoint(j));
+        h.step();
+    }
+    void chooseTab(int t) {
+        tap(tabPoint(t));
+        h.run(1.4f);  // the row slides in again
     }
 
     harness::Harness& h;
