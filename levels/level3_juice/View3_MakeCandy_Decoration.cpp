@@ -135,6 +135,7 @@ void View3_MakeCandy::decorationTouchEnded() {
 
 void View3_MakeCandy::pressPhaseNextButton() {
     Tool_Complete_Particle(Design(kStickDecorationTarget), false, true);
+    Random_Vocal();
     deco.sprinkleFlag = false;
     TapSound();
     deco.phaseNextButton->runAction(
@@ -266,6 +267,7 @@ void View3_MakeCandy::chooseStickDecoration(int item) {
                                          }
                                          if (deco.stick) deco.stick->setVisible(false);
                                          Tool_Complete_Particle(Design(kStickDecorationTarget), false, true);
+                                         Random_Vocal();
                                      });
 }
 
