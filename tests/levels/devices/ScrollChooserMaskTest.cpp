@@ -134,9 +134,9 @@ TEST_F(ShelfChooser, RefusesSlidesBusyTimesFramesAndForeignTags) {
     EXPECT_EQ(chooser().Choose(items, finger, finger), 1);
 }
 
-class Mask : public DevicesOnStage {};
+class JuiceMask : public DevicesOnStage {};
 
-TEST_F(Mask, ShowsTheContentOnlyWhereTheStencilIsAndLinesBothUpOnTheirCorners) {
+TEST_F(JuiceMask, ShowsTheContentOnlyWhereTheStencilIsAndLinesBothUpOnTheirCorners) {
     // The juice stencil is a 152 x 208 rounded rectangle; the content a window-sized picture.
     Sprite* content = Solid(400, 400, 0xff00c000u);
     ClippingNode* mask = MaskBuilder::Build("V3_Glass_White_Juice.png", Vec2::ZERO, content, Vec2::ZERO);
@@ -161,7 +161,7 @@ TEST_F(Mask, ShowsTheContentOnlyWhereTheStencilIsAndLinesBothUpOnTheirCorners) {
     EXPECT_EQ(alpha(1, 1), 0) << "the stencil's rounded corner";
 }
 
-TEST_F(Mask, NoContentGivesNoMask) {
+TEST_F(JuiceMask, NoContentGivesNoMask) {
     EXPECT_EQ(MaskBuilder::Build("V3_Glass_White_Juice.png", Vec2::ZERO, nullptr, Vec2::ZERO), nullptr);
 }
 

@@ -17,7 +17,7 @@ using level3::AlphaAt;
 
 namespace {
 
-class Glass : public level3::Phase {
+class Level3Glass : public level3::Phase {
 protected:
     [[nodiscard]] ProgressTimer* layer(int n) const {
         Sprite* glass = sprite("V3_Glass_1.png");
@@ -50,7 +50,7 @@ protected:
 
 // --- phase 1 -------------------------------------------------------------------------------------
 
-TEST_F(Glass, FruitsFlyIntoCyclicSlotsWithTagsWithoutGaps) {
+TEST_F(Level3Glass, FruitsFlyIntoCyclicSlotsWithTagsWithoutGaps) {
     open(1);
     Sprite* next = player->nextButton();
     player->waitForBoxes();
@@ -75,7 +75,7 @@ TEST_F(Glass, FruitsFlyIntoCyclicSlotsWithTagsWithoutGaps) {
     EXPECT_EQ(level->getChildByTag(1005)->getPosition(), slots[4]) << "the fifth goes to slot 2";
 }
 
-TEST_F(Glass, BoxesWaitForTheGlassAndNextPhotographsAFruitInFlight) {
+TEST_F(Level3Glass, BoxesWaitForTheGlassAndNextPhotographsAFruitInFlight) {
     open(1);
     h->run(0.7f);
     player->tap(level3::BoxCentre(1));
@@ -98,7 +98,7 @@ TEST_F(Glass, BoxesWaitForTheGlassAndNextPhotographsAFruitInFlight) {
 
 // --- phase 2 -------------------------------------------------------------------------------------
 
-TEST_F(Glass, NoBottleStartsWhileTheShelfSlidesIn) {
+TEST_F(Level3Glass, NoBottleStartsWhileTheShelfSlidesIn) {
     open(2);
     EXPECT_EQ(shelf()->getContentOffset(), Vec2(-1209, 0)) << "the far end first";
     for (float at : {1.0f, 1.2f}) {  // about 1.0 s and 2.25 s after the phase opened
@@ -112,7 +112,7 @@ TEST_F(Glass, NoBottleStartsWhileTheShelfSlidesIn) {
     EXPECT_EQ(pours(), 1);
 }
 
-TEST_F(Glass, TheWindowAndTheTapTestDecideWithoutASound) {
+TEST_F(Level3Glass, TheWindowAndTheTapTestDecideWithoutASound) {
     openShelf();
     player->scrollShelf(-28);  // switch 1 now spans x 357..447
     ASSERT_FLOAT_EQ(shelf()->getContentOffset().x, -28);
@@ -136,7 +136,7 @@ TEST_F(Glass, TheWindowAndTheTapTestDecideWithoutASound) {
     EXPECT_EQ(pours(), before);
 }
 
-TEST_F(Glass, AStopTapOnTheNeighbourStopsTheBottleThatPours) {
+TEST_F(Level3Glass, AStopTapOnTheNeighbourStopsTheBottleThatPours) {
     openShelf();
     player->scrollShelf(-60);  // switch 1 spans 325..415, switch 2 400..490
     player->tapSwitchAt(370);  // bottle 1
@@ -154,7 +154,7 @@ TEST_F(Glass, AStopTapOnTheNeighbourStopsTheBottleThatPours) {
     EXPECT_TRUE(shelf()->isTouchEnabled());
 }
 
-TEST_F(Glass, LayersStackFromTheBottomAndTheNewestFillsTheGlass) {
+TEST_F(Level3Glass, LayersStackFromTheBottomAndTheNewestFillsTheGlass) {
     openShelf();
     player->scrollShelf(-150);  // bottle 3 over the glass
     player->tapSwitchAt(430);
@@ -192,7 +192,7 @@ TEST_F(Glass, LayersStackFromTheBottomAndTheNewestFillsTheGlass) {
     EXPECT_EQ(shelf()->getContentOffset(), offset);
 }
 
-TEST_F(Glass, ASecondPlayShowsItsOwnPicturesAndAFailedSaveNone) {
+TEST_F(Level3Glass, ASecondPlayShowsItsOwnPicturesAndAFailedSaveNone) {
     open(1);
     // An earlier play's snapshots lie in the writable path under the same names.
     writeOld(View3_MakeCandy::kFruitSnapshot);

@@ -13,7 +13,7 @@ using namespace engine;
 
 namespace {
 
-class Machine : public level3::Phase {
+class Level3Machine : public level3::Phase {
 protected:
     [[nodiscard]] Sprite* stick() const { return sprite("V1_Candy_Kulfi_Big_Strick.png"); }
     [[nodiscard]] Sprite* door() const {
@@ -36,7 +36,7 @@ protected:
 
 // --- phase 3 -------------------------------------------------------------------------------------
 
-TEST_F(Machine, TheStickHangsAboveTheFingerAndGoesHomeWhenItMisses) {
+TEST_F(Level3Machine, TheStickHangsAboveTheFingerAndGoesHomeWhenItMisses) {
     open(3);
     h->run(1.1f);
     ASSERT_EQ(stick()->getOpacity(), 255) << "armed once it has come in";
@@ -50,7 +50,7 @@ TEST_F(Machine, TheStickHangsAboveTheFingerAndGoesHomeWhenItMisses) {
     EXPECT_LT(hand()->getPosition().distance(level3::kStickHome), 10) << "from the stick's home";
 }
 
-TEST_F(Machine, AStickWhoseCornerMeetsTheTargetLandsInTheGlass) {
+TEST_F(Level3Machine, AStickWhoseCornerMeetsTheTargetLandsInTheGlass) {
     open(3);
     h->run(1.1f);
     // The 34 x 220 stick's box then spans x 336..370 and y 589..809: only its lower-right
@@ -69,7 +69,7 @@ TEST_F(Machine, AStickWhoseCornerMeetsTheTargetLandsInTheGlass) {
 
 // --- phase 4 -------------------------------------------------------------------------------------
 
-TEST_F(Machine, TheDoorTakesTapsOnlyInsideItsRectangleAndWithoutTheTapSound) {
+TEST_F(Level3Machine, TheDoorTakesTapsOnlyInsideItsRectangleAndWithoutTheTapSound) {
     openMachine();
     ASSERT_EQ(door()->getOpacity(), 255);
     player->tap(Vec2(234, 530));  // beside the rectangle, on the door's picture
@@ -84,7 +84,7 @@ TEST_F(Machine, TheDoorTakesTapsOnlyInsideItsRectangleAndWithoutTheTapSound) {
     EXPECT_EQ(h->plays("fridge_Door.mp3"), 1) << "disarmed until the glass is in";
 }
 
-TEST_F(Machine, TheFrozenGlassIsArmedAt200AlsoWhileItSlidesIn) {
+TEST_F(Level3Machine, TheFrozenGlassIsArmedAt200AlsoWhileItSlidesIn) {
     openMachine();
     Sprite* glass = frozenGlass();
     EXPECT_EQ(glass->getOpacity(), 200);
@@ -113,7 +113,7 @@ TEST_F(Machine, TheFrozenGlassIsArmedAt200AlsoWhileItSlidesIn) {
     EXPECT_EQ(glass->getPosition(), Vec2(338, 500));
 }
 
-TEST_F(Machine, FreezingGlittersEveryTwoSecondsAndUnmouldingSpinsTheCandyOut) {
+TEST_F(Level3Machine, FreezingGlittersEveryTwoSecondsAndUnmouldingSpinsTheCandyOut) {
     openMachine();
     glassIntoMachine();
     Audio::getInstance()->clearCalls();
@@ -147,7 +147,7 @@ TEST_F(Machine, FreezingGlittersEveryTwoSecondsAndUnmouldingSpinsTheCandyOut) {
     EXPECT_EQ(h->plays("fridge_Door.mp3"), 2) << "no door tap after unmoulding";
 }
 
-TEST_F(Machine, TheFrozenJuiceIsTheSnapshotCutByTheStencil) {
+TEST_F(Level3Machine, TheFrozenJuiceIsTheSnapshotCutByTheStencil) {
     open(4);
     ClippingNode* mask = nullptr;
     for (Node* child : frozenGlass()->getChildren())
