@@ -43,6 +43,13 @@ protected:
     [[nodiscard]] bool guardIdle() const {
         return sprite("V3_Candy_Background.png")->getNumberOfRunningActions() == 0;
     }
+    // The candy base shows the window-sized photo file as it is on disk.
+    [[nodiscard]] bool ShowsThePhoto() const {
+        Image photo;
+        if (!loadPNG(h->writablePath() + View3_MakeCandy::kDoneSnapshot, photo)) return false;
+        const Image& shown = candyBase->getTexture()->getImage();
+        return shown.width == 768 && shown.height == 1024 && shown.pixels == photo.pixels;
+    }
     void brush(float y) {
         h->touchDown(level, Vec2(320, y));
         for (int i = 1; i <= 12; ++i) h->touchMove(level, Vec2(320 + 10.0f * float(i), y));
@@ -76,7 +83,7 @@ TEST_F(Level3Decoration, TheCandyShowsTheJuiceThroughItsMaskUntilTheFirstPhoto) 
     h->tapNode(item(1, 2));
     EXPECT_FALSE(mask->isVisible()) << "the photo holds the masked juice from now on";
     h->run(0.4f);
-    EXPECT_EQ(candyBase->getResourceName(), h->writablePath() + View3_MakeCandy::kDoneSnapshot);
+    EXPECT_TRUE(ShowsThePhoto()) << "the photo, read back, is the candy now";
     EXPECT_FALSE(candyBase->isFlippedY());
     EXPECT_FLOAT_EQ(candyBase->getScaleX(), 1);
     h->run(1.0f);
@@ -108,7 +115,7 @@ TEST_F(Level3Decoration, EachPhotoParksAndReleasesItsOwnSurface) {
     h->tapNode(item(1, 1));
     h->run(0.7f);
     EXPECT_EQ(surfacesOnTheCandy(), 1) << "every photo's surface is gone, only the canvas stays";
-    EXPECT_EQ(candyBase->getResourceName(), h->writablePath() + View3_MakeCandy::kDoneSnapshot);
+    EXPECT_TRUE(ShowsThePhoto());
     h->run(0.4f);  // the brush rests for 1 s after a new colour
     brush(600);
     EXPECT_TRUE(phaseNext->isVisible());
@@ -125,7 +132,7 @@ TEST_F(Level3Decoration, AFailedPhotoKeepsTheCandyAndBringsBackNoOlderPicture) {
     h->tapNode(item(1, 2));
     h->run(0.5f);
     EXPECT_FALSE(h->fileExists(View3_MakeCandy::kDoneSnapshot)) << "the older photo is gone";
-    EXPECT_EQ(candyBase->getResourceName(), "V3_Glass_White_JuiceBlank.png");
+    EXPECT_EQ(candyBase->getContentSize(), Size(152, 212)) << "the frozen glass as it was";
     EXPECT_TRUE(juiceMask()->isVisible()) << "the juice still shows";
     EXPECT_EQ(surfacesOnTheCandy(), 1);
     EXPECT_EQ(AlphaAt(canvas()->getTexture()->getImage(), Vec2(100, 900)), 0) << "no old picture as the cover";
