@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "common/LevelFrame.h"
 #include "engine/base/Types.h"
 
@@ -29,6 +31,8 @@ struct Hint {
     bool flipOn = false;  // a drag hint that turns the vertical flip on
     engine::Sprite* ring = nullptr;
     bool keepRingPlace = false;
+    // A brush gesture's design points, first to last; empty: level 1's zigzag over the candy.
+    std::vector<engine::Vec2> path;
 
     static Hint none() { return {}; }
     static Hint drag(engine::Vec2 source, engine::Vec2 target, bool flip = false);
@@ -36,6 +40,9 @@ struct Hint {
     static Hint slowTapPulse(engine::Vec2 point);
     static Hint jump(engine::Vec2 point);
     static Hint brush();
+    // The brush gesture along `points` (design points): from the first to each next in 1 s,
+    // 0.2 s, back to the first at once.
+    static Hint brushAlong(std::vector<engine::Vec2> points);
     static Hint stirZigzag(float y);
     static Hint stirGesture();
     // With no point, the ring stays where the phase block put it.

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level2_fruitcandy/View2_MakeCandy.h"
 #include "levels/level3_juice/View3_MakeCandy.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
     View1_MakeCandy::createScene,
 
-    nullptr,  // 2: View2_MakeCandy::createScene
+    View2_MakeCandy::createScene,
 
     View3_MakeCandy::createScene,
 
