@@ -6,6 +6,8 @@
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "levels/level2_fruitcandy/View2_MakeCandy.h"
 #include "levels/level3_juice/View3_MakeCandy.h"
+#include "levels/level6_icecreambox/View6_MakeIceCream.h"
+#include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
 namespace {
 
@@ -22,11 +24,11 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 5: View5_FishIceCream::createScene
 
-    nullptr,  // 6: View6_MakeIceCream::createScene
+    View6_MakeIceCream::createScene,
 
     nullptr,  // 7: View7_RoseIceCream::createScene
 
-    nullptr,  // 8: View8_WaterMelonDeco::createScene
+    View8_WaterMelonDeco::createScene,
 };
 
 }  // namespace
