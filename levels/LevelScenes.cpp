@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level4_cone/View4_ClassicIceCreamCorn.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 3: View3_MakeCandy::createScene
 
-    nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
+    View4_ClassicIceCreamCorn::createScene,
 
     nullptr,  // 5: View5_FishIceCream::createScene
 
