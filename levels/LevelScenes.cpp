@@ -4,7 +4,10 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level3_juice/View3_MakeCandy.h"
 #include "levels/level4_cone/View4_ClassicIceCreamCorn.h"
+#include "levels/level6_icecreambox/View6_MakeIceCream.h"
+#include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
 namespace {
 
@@ -15,17 +18,17 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 2: View2_MakeCandy::createScene
 
-    nullptr,  // 3: View3_MakeCandy::createScene
+    View3_MakeCandy::createScene,
 
     View4_ClassicIceCreamCorn::createScene,
 
     nullptr,  // 5: View5_FishIceCream::createScene
 
-    nullptr,  // 6: View6_MakeIceCream::createScene
+    View6_MakeIceCream::createScene,
 
     nullptr,  // 7: View7_RoseIceCream::createScene
 
-    nullptr,  // 8: View8_WaterMelonDeco::createScene
+    View8_WaterMelonDeco::createScene,
 };
 
 }  // namespace
