@@ -72,8 +72,6 @@ bool View4_ClassicCreamMaker::init() {
     ring = head.ring;
     nextButton = head.nextButton;
     nextParticle = head.nextParticle;
-    toolComplete = StepFeedback::AddSuccessParticle(this);
-    confetti = StepFeedback::AddConfetti(this);
 
     const int* row = kColourTable[V4_WhichColorCornCreamOpn - 5];
     for (int k = 0; k < 4; ++k) colours.bottleColours[k] = row[k];
@@ -281,6 +279,9 @@ void View4_ClassicCreamMaker::buildStepNodes() {
 }
 
 void View4_ClassicCreamMaker::buildParticles() {
+    // The frame's particles come after the level's own nodes, so they draw over them.
+    toolComplete = StepFeedback::AddSuccessParticle(this);
+    confetti = StepFeedback::AddConfetti(this);
     snowParticle = LevelFrame::AddParticle(this, "FreezSnowParticle.plist", DesignPoint(341, 655), 50, false);
     milkParticle = LevelFrame::AddParticle(this, "MilkParical.plist", DesignPoint(423, 554), 10, false);
     sugarParticle = LevelFrame::AddParticle(this, "SugarParticle.plist", DesignPoint(384, 495), 10, false);

@@ -95,7 +95,6 @@ private:
     void shakeSalt();
     void mixerMoved();
     void mixingSound();
-    void mixingCounted();
     void mixingDone();
 
     // --- groups 4 to 9 (View4_ClassicCreamMaker_Colours.cpp) ---

@@ -42,7 +42,6 @@ void View4_ClassicCreamMaker::attachDevices() {
     Mixer& mixer = ingredients.mixer;
     mixer.Attach(rules, background, probe);
     mixer.onSound = [this] { mixingSound(); };
-    mixer.onCount = [this](int, bool) { mixingCounted(); };
     mixer.onEnd = [this] { mixingDone(); };
     mixer.onFinal = [this] { ToolCome(4); };
 
@@ -342,10 +341,7 @@ void View4_ClassicCreamMaker::mixerMoved() {
         mixer->stopAllActions();
         mixer->setTexture("V4_Make_Cream_Use_Tool_6_1.png");
     }
-    if (bowl.layers[0]) {
-        bowl.layers[0]->stopAllActions();
-        bowl.layers[0]->setScale(1);
-    }
+    if (bowl.layers[0]) bowl.layers[0]->setScale(1);
     if (magicParticle) magicParticle->setPosition(LevelFrame::kParkingPosition);
 }
 
@@ -364,7 +360,6 @@ void View4_ClassicCreamMaker::mixingSound() {
         milk->runAction(Sequence::create(ScaleTo::create(0.95f, 0.95f), ScaleTo::create(0.95f, 1.0f)));
 }
 
-void View4_ClassicCreamMaker::mixingCounted() {}
 
 void View4_ClassicCreamMaker::mixingDone() {
     Audio::getInstance()->stopAllEffects();

@@ -122,6 +122,33 @@ TEST_F(Level4, TheWhiskSendsTheBeaterLeftAndMixesAlone) {
     EXPECT_EQ(h->plays("spa_steam machine.mp3"), 0);
 }
 
+TEST_F(Level4, TheCreamMakerArmsTheMilkOnlyOnceTheBowlIsInAndNoGroupRunsTwice) {
+    start(2);
+    player->scrollRow(-400);
+    player->tap(player->boxPoint(5));
+    ASSERT_TRUE(h->runUntil([&] { return player->maker() != nullptr; }, 1));
+    View4_ClassicCreamMaker* maker = player->maker();
+    Sprite* milk = maker->panelTool(View4_ClassicCreamMaker::Milk);
+    h->run(0.5f);
+    h->touchDown(maker, milk->getPosition());
+    h->step();
+    EXPECT_FALSE(DragTool::IsDragged(milk)) << "the bowl is still coming";
+    h->touchUp(maker, milk->getPosition());
+    h->run(0.6f);
+    EXPECT_TRUE(DragTool::IsArmed(milk));
+    EXPECT_GT(maker->hintHand()->getNumberOfRunningActions(), 0u) << "hint 1";
+
+    const int entries = h->plays("Panel Entry.mp3");
+    maker->ToolCome(1);
+    maker->ToolCome(9);
+    maker->ToolCome(9);
+    EXPECT_EQ(maker->groupsStarted(), 2) << "group 1 again is refused; 9 once";
+    EXPECT_EQ(h->plays("Panel Entry.mp3"), entries + 1);
+    maker->ToolCome(12);
+    EXPECT_EQ(h->plays("Panel Entry.mp3"), entries + 2) << "a number with no group only sounds";
+    EXPECT_EQ(maker->groupsStarted(), 2);
+}
+
 TEST_F(Level4, HomeInsideTheCreamMakerLeavesNothingPaused) {
     start(2);
     player->scrollRow(-400);
