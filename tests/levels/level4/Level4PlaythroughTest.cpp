@@ -68,6 +68,8 @@ TEST(Level4Playthrough, FromTheLevelSelectThroughTheCreamMakerToTheEndAndBack) {
     // --- the cream maker ---------------------------------------------------------------------------
     View4_ClassicCreamMaker* maker = p.maker();
     EXPECT_EQ(maker->bottleColour(3), 4) << "flavour 6's colours";
+    h.run(1.1f);
+    EXPECT_EQ(maker->panelTool(View4_ClassicCreamMaker::Milk)->getOpacity(), 255) << "the milk waits armed";
     level4::Screenshot(h, "level4-maker-group1.png");
     p.milkSugarEggs();
     EXPECT_TRUE(Stopped(h, "pour_milk.mp3"));
