@@ -6,6 +6,7 @@
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "levels/level2_fruitcandy/View2_MakeCandy.h"
 #include "levels/level3_juice/View3_MakeCandy.h"
+#include "levels/level4_cone/View4_ClassicIceCreamCorn.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
@@ -20,7 +21,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     View3_MakeCandy::createScene,
 
-    nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
+    View4_ClassicIceCreamCorn::createScene,
 
     nullptr,  // 5: View5_FishIceCream::createScene
 
