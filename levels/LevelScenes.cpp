@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level5_fishcone/View5_FishIceCream.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
 
-    nullptr,  // 5: View5_FishIceCream::createScene
+    View5_FishIceCream::createScene,
 
     nullptr,  // 6: View6_MakeIceCream::createScene
 

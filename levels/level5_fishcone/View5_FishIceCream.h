@@ -11,9 +11,11 @@
 #include "common/BatterJug.h"
 #include "common/Baking.h"
 #include "common/CreamMachinePanel.h"
-#include "common/DecorationCanvas.h"
+#include "common/Mixer.h"
+#include "common/PanelTools.h"
 #include "common/Greasing.h"
 #include "common/PraiseVoice.h"
+#include "common/TabbedDecorationPanel.h"
 #include "engine/base/Types.h"
 #include "engine/events/Touch.h"
 #include "engine/nodes/Scene.h"
@@ -59,9 +61,12 @@ public:
     [[nodiscard]] int CurrentTool() const { return currentTool; }
     [[nodiscard]] int MixCount() const { return mixCount; }
     [[nodiscard]] const CreamMachinePanel& Machines() const { return machines; }
-    [[nodiscard]] engine::RenderTexture* Canvas() const { return canvas.Canvas(); }
+    [[nodiscard]] const TabbedDecorationPanel& Decoration() const { return decoration; }
 
 protected:
+    // Tests read the nodes a player sees through it.
+    friend struct View5Peek;
+
     View5_FishIceCream() = default;
     ~View5_FishIceCream() override = default;
 
@@ -81,10 +86,10 @@ protected:
     PraiseVoice praise;
     engine::Vec2 touchPoint;
     engine::Vec2 beganPoint;
-    DecorationCanvas canvas;
 
     // --- panel tools -------------------------------------------------------------------------
     std::array<engine::Sprite*, kPanelTools> panelTools{};
+    PanelTools tools;  // the ordered pick, the held drag and the misses of the eleven
     int currentTool = 1;
     int touchedTool = 0;
     bool toolDragged = false;
@@ -120,6 +125,7 @@ protected:
     BatterChain::SugarSpoon sugar;
     BatterChain::FlourSifter flour;
     BatterChain::ButterSlices butter;
+    Mixer mixer;
 
     // --- groups 5 to 7: greasing, batter, baking, trimming (View5_FishIceCream_Cone.cpp) ---------
     engine::Sprite* butterOverlay = nullptr;
@@ -146,21 +152,9 @@ protected:
 
     // --- groups 8 and 9: cream machines, decoration, eating (View5_FishIceCream_Cream.cpp) -------
     CreamMachinePanel machines;
-    engine::Sprite* doneButton = nullptr;
-    engine::ParticleSystemQuad* doneParticle = nullptr;
     engine::Layer* decoLayer = nullptr;
-    engine::Sprite* decoPanelBack = nullptr;
-    std::array<engine::Sprite*, kTabs> decoTabs{};
-    engine::Sprite* decoPanel = nullptr;
-    engine::ScrollView* decoScroll = nullptr;
-    std::array<std::array<engine::Sprite*, kItemsPerTab>, kTabs> decoItems{};
+    TabbedDecorationPanel decoration;  // the done button, tabs, items, placements and the canvas
     bool decorationActive = false;
-    bool itemPicked = false;
-    int pickedItem = 0;
-    int currentTab = 1;
-    int decoNextCount = 1;
-    int placedCount = 0;
-    bool eatMode = false;
 
 private:
     void buildLayout();
@@ -172,6 +166,7 @@ private:
     [[nodiscard]] engine::Sprite* tool(int n) const { return PanelTool(n); }
 
     // batter
+    void attachBatter();
     void tapEggTray();
     void eggIn();
     void dropWater();
@@ -182,17 +177,14 @@ private:
     void sliceIn(bool last);
 
     // cone machine
+    void attachCone();
     void moveScissors();
     void cutDone(int b);
     void releaseScissors();
 
     // cream and decoration
     void buildDecoration();
+    void enterMachines();
     void pressMachineNext();
-    void decorationTouchBegan();
-    void decorationTouchEnded();
-    void pressDone();
-    void bite();
-    void switchTab(int k);
-    void place();
+    void enterDecoration();
 };
