@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "common/DragTool.h"
@@ -112,11 +113,21 @@ public:
     }
 
     // --- the steps, each ending when the next tool is armed ------------------------------------
-    void sugar() {
+    // `during` (may be empty) runs halfway through the step's pour, shake or rub: the moment a
+    // screenshot shows the step at work.
+    using During = std::function<void()>;
+    void midway(const During& during, float after = 0) {
+        if (!during) return;
+        h.run(after);
+        during();
+    }
+
+    void sugar(const During& during = {}) {
         ASSERT_TRUE(waitArmed(tool(1), 3)) << "the jar and the bowl came in";
         tap(at(tool(1)));
         ASSERT_TRUE(waitArmed(P::spoon(level()), 1));
         drag(at(P::spoon(level())), {360, 398});
+        midway(during, 2);
         ASSERT_TRUE(waitArmed(tool(2), 5)) << "the sugar poured";
     }
     void eggs() {
@@ -125,16 +136,18 @@ public:
         tap(at(tool(2)));
         ASSERT_TRUE(waitArmed(tool(3), 5)) << "the second egg and the flour bag";
     }
-    void flour() {
+    void flour(const During& during = {}) {
         tap(at(tool(3)));
         ASSERT_TRUE(waitArmed(P::scoop(level()), 1));
         drag(at(P::scoop(level())), {342, 496});
         ASSERT_TRUE(waitArmed(P::sifter(level()), 10)) << "the scoop filled the sifter";
         tap(at(P::sifter(level())));
+        midway(during, 4);
         ASSERT_TRUE(waitArmed(tool(4), 12)) << "the sifter emptied and the water jug came";
     }
-    void water() {
+    void water(const During& during = {}) {
         drag(at(tool(4)), {382, 434});
+        midway(during, 2);
         ASSERT_TRUE(waitArmed(tool(5), 7)) << "the water poured";
     }
     void butter() {
@@ -151,14 +164,18 @@ public:
         ASSERT_TRUE(waitArmed(tool(7), 8)) << "the salt is in and the mixers came";
     }
     // Beater (7) or whisk (8): rubbed over the bowl until the count ends.
-    void mix(int mixer = 7, int moves = 170) {
+    void mix(const During& during = {}, int mixer = 7) {
         const Vec2 over = mixer == 7 ? Vec2(450, 493) : Vec2(425, 473);
-        rub(at(tool(mixer)), over, moves);
+        rub(at(tool(mixer)), over, 80, false);
+        midway(during);
+        for (int i = 0; i < 90; ++i) h.touchMove(level(), over + Vec2(i % 2 == 0 ? -4.0f : 4.0f, 0));
+        h.touchUp(level(), over);
         ASSERT_TRUE(waitArmed(tool(9), 4)) << "the mixing ended and the greasing tools came";
     }
     // The spray over each half in turn, 127 counted moves each.
-    void spray() {
+    void spray(const During& during = {}) {
         rub(at(tool(9)), {230, 360}, 127, false);
+        midway(during);
         Node* layer = level();
         for (int i = 0; i < 127; ++i) h.touchMove(layer, Vec2(450, 356) + Vec2(i % 2 == 0 ? -4.0f : 4.0f, 0));
         h.touchUp(layer, {450, 356});
@@ -177,13 +194,15 @@ public:
         }
         ASSERT_TRUE(h.runUntil([&] { return P::bakeArmed(level()); }, 3)) << "both halves hold batter";
     }
-    void bake() {
+    void bake(const During& during = {}) {
         tap({203, 447});
+        midway(during, 4);
         ASSERT_TRUE(waitArmed(tool(11), 12)) << "baked; the scissors came";
     }
     // Each drag aims at the first area still uncut; the scissors cut whatever they meet first.
-    void trim() {
+    void trim(const During& during = {}) {
         for (int i = 0; i < 5; ++i) {
+            if (i == 1) midway(during, 1);
             ASSERT_TRUE(waitArmed(tool(11), 4)) << "cut " << i + 1;
             Sprite* area = nullptr;
             for (int k = 1; k <= 5 && !area; ++k)

@@ -80,7 +80,7 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
         EXPECT_GT(Praises(h), praises) << "a praise after " << step;
         praises = Praises(h);
     };
-    player.sugar();
+    player.sugar([&] { Shot(h, "level5-group1-sugar-pouring.png"); });
     ExpectLoopCame(h, "maker_pouring_sugar.mp3");
     EXPECT_EQ(P::bowlLayer(level, 1)->getOpacity(), 255);
     praised("the sugar");
@@ -89,12 +89,12 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     EXPECT_EQ(h.plays("egg_crack.mp3"), 2);
     EXPECT_EQ(h.plays("egg.mp3"), 2);
     praised("the eggs");
-    player.flour();
+    player.flour([&] { Shot(h, "level5-group2-sifting.png"); });
     ExpectLoopCame(h, "pour_flour.mp3");
     EXPECT_EQ(P::bowlLayer(level, 4)->getOpacity(), 255);
     praised("the flour");
     Shot(h, "level5-group2-flour.png");
-    player.water();
+    player.water([&] { Shot(h, "level5-group3-water-pouring.png"); });
     ExpectLoopCame(h, "pour_water.mp3");
     praised("the water");
     player.butter();
@@ -106,7 +106,7 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     praised("the salt");
     Shot(h, "level5-group3-salt.png");
     EXPECT_EQ(level->CurrentTool(), 7);
-    player.mix();
+    player.mix([&] { Shot(h, "level5-group4-mixing.png"); });
     EXPECT_EQ(level->MixCount(), 160);
     EXPECT_GE(h.plays("spa_steam machine.mp3"), 1);
     EXPECT_EQ(P::bowlLayer(level, 4)->getResourceName(), "V5_Bowl_Mixure_5.png");
@@ -115,7 +115,7 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     Shot(h, "level5-group4-mixed.png");
 
     // --- groups 5 to 7: greasing, batter, baking, trimming ---------------------------------------
-    player.spray();
+    player.spray([&] { Shot(h, "level5-group5-spraying.png"); });
     ExpectLoopCame(h, "Spray.mp3");
     EXPECT_EQ(P::grease(level, 1)->getOpacity(), 255);
     EXPECT_EQ(P::grease(level, 2)->getOpacity(), 255);
@@ -127,13 +127,13 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     praised("the batter");
     Shot(h, "level5-group6-batter.png");
     h.run(0.1f);
-    player.bake();
+    player.bake([&] { Shot(h, "level5-group6-baking.png"); });
     ExpectLoopCame(h, "spa_steam machine.mp3");
     praised("the baking");
     EXPECT_EQ(level->CurrentTool(), 11);
     h.run(0.5f);
     Shot(h, "level5-group7-cone.png");
-    player.trim();
+    player.trim([&] { Shot(h, "level5-group7-cutting.png"); });
     ExpectLoopCame(h, "Scissors.mp3");
     for (int k = 1; k <= 5; ++k) EXPECT_FALSE(P::cutPart(level, k)->isVisible()) << "cut part " << k;
     praised("the trimming");
