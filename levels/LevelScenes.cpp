@@ -7,6 +7,7 @@
 #include "levels/level2_fruitcandy/View2_MakeCandy.h"
 #include "levels/level3_juice/View3_MakeCandy.h"
 #include "levels/level4_cone/View4_ClassicIceCreamCorn.h"
+#include "levels/level5_fishcone/View5_FishIceCream.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
@@ -23,7 +24,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     View4_ClassicIceCreamCorn::createScene,
 
-    nullptr,  // 5: View5_FishIceCream::createScene
+    View5_FishIceCream::createScene,
 
     View6_MakeIceCream::createScene,
 
