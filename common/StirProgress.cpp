@@ -37,8 +37,10 @@ bool StirProgress::PickUp(Vec2 point) {
     Sprite* spoon = parts_.spoon;
     if (!DragTool::IsArmed(spoon) || !spoon->getBoundingBox().containsPoint(point)) return false;
     stopLoop();
-    const unsigned id = Audio::getInstance()->playEffect(rules_.loopSound, true);
-    if (loopSoundId_) *loopSoundId_ = id;
+    if (rules_.loopSound) {
+        const unsigned id = Audio::getInstance()->playEffect(rules_.loopSound, true);
+        if (loopSoundId_) *loopSoundId_ = id;
+    }
     if (parts_.particle) parts_.particle->resetSystem();
     showBar(true);
     return DragTool::PickUp(spoon, point, hand_);
@@ -57,7 +59,8 @@ bool StirProgress::Drag(Vec2 point) {
         if (parts_.bar) parts_.bar->setPercentage(percentage_);
     }
     if (onCount) onCount(percentage_);
-    if (percentage_ >= rules_.endPercent) finish();
+    const bool done = rules_.endCount > 0 ? stirCount_ >= rules_.endCount : percentage_ >= rules_.endPercent;
+    if (done) finish();
     return true;
 }
 
@@ -74,11 +77,21 @@ void StirProgress::finish() {
     if (parts_.back) parts_.back->runAction(FadeTo::create(1.0f, 0));
     if (parts_.bar) parts_.bar->runAction(FadeTo::create(1.0f, 0));
     if (onEnd) onEnd();
-    spoon->runAction(Sequence::create(DelayTime::create(rules_.exitDelay),
-                                      EaseBackOut::create(MoveBy::create(0.5f, rules_.exitBy)),
+    ActionInterval* exit = MoveBy::create(0.5f, rules_.exitBy);
+    exit = rules_.exitEaseIn ? static_cast<ActionInterval*>(EaseBackIn::create(exit)) : EaseBackOut::create(exit);
+    const char* exitSound = rules_.exitSound;
+    spoon->runAction(Sequence::create(DelayTime::create(rules_.exitDelay), CallFunc::create([exitSound] {
+                                          if (exitSound) Audio::getInstance()->playEffect(exitSound);
+                                      }),
+                                      exit,
                                       CallFunc::create([this] {
                                           if (onFinal) onFinal();
                                       })));
+}
+
+void StirProgress::SetTool(Sprite* spoon, Vec2 probeOffset) {
+    parts_.spoon = spoon;
+    rules_.probeOffset = probeOffset;
 }
 
 bool StirProgress::Release(Vec2 home) {

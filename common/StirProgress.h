@@ -29,7 +29,13 @@ struct StirRules {
     float endPercent = 98;
     float exitDelay = 0.5f;
     engine::Vec2 exitBy{800, 0};
-    const char* loopSound = "Powder sponge.mp3";
+    const char* loopSound = "Powder sponge.mp3";  // nullptr: no loop while the tool is held
+    // Counted moves that end the stirring (0: the bar's end percentage ends it).
+    int endCount = 0;
+    // The tool's exit: an overshooting ease-in (the mixers) instead of the ease-out, and a
+    // sound played when it sets off (nullptr: none).
+    bool exitEaseIn = false;
+    const char* exitSound = nullptr;
 };
 
 class StirProgress {
@@ -54,6 +60,9 @@ public:
     // the bar hides (its percentage and the count stay) and the spoon goes to `home` at once.
     // False when the spoon was not held.
     bool Release(engine::Vec2 home);
+
+    // The tool that stirs now and its probe's offset (the mixers: the beater or the whisk).
+    void SetTool(engine::Sprite* spoon, engine::Vec2 probeOffset);
 
     [[nodiscard]] int StirCount() const { return stirCount_; }
     [[nodiscard]] float Percentage() const { return percentage_; }

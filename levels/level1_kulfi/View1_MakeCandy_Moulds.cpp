@@ -5,6 +5,7 @@
 
 #include "common/DragTool.h"
 #include "common/HintHand.h"
+#include "common/StickDrop.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
@@ -32,7 +33,7 @@ constexpr Vec2 kPourBursts[3] = {{303, 632}, {404, 655}, {489, 675}};
 constexpr float kPourTilt = 65;
 // Dragged things hang this far above the finger.
 constexpr Vec2 kBowlGrip{0, 20};
-constexpr Vec2 kStickGrip{0, 30};
+const StickDropRules kStickRules{};  // 30 above the finger, a 65-high jump, home in 0.2 s
 
 constexpr const char* kBoxImages[3] = {"V1_Candy_Kulfi_Box_1.png", "V1_Candy_Kulfi_Box_2.png",
                                        "V1_Candy_Kulfi_Box_3.png"};
@@ -137,13 +138,7 @@ void View1_MakeCandy::mouldTouchMoved() {
     }
     const int k = currentStick - 1;
     Sprite* stick = k >= 0 && k < kMoulds ? bigSticks[k] : nullptr;
-    if (stickHeld && DragTool::IsDragged(stick)) {
-        stick->setPosition(touchPoint + kStickGrip);
-        if (stickTargets[k] && DragTool::Drop(stick, stickTargets[k]->getBoundingBox())) {
-            stick->runAction(Sequence::create(JumpBy::create(0.5f, Vec2::ZERO, 65, 1),
-                                              CallFunc::create([this, k] { stickLanded(k); })));
-        }
-    }
+    if (stickHeld) StickDrop::Carry(stick, touchPoint, stickTargets[k], kStickRules, [this, k] { stickLanded(k); });
     if (DragTool::IsDragged(tray)) {
         tray->setPosition(touchPoint);
         if (DragTool::Drop(tray, kFreezerMouth)) trayIn();
@@ -155,7 +150,7 @@ void View1_MakeCandy::mouldTouchEnded() {
     const int k = currentStick - 1;
     if (k >= 0 && k < kMoulds) {
         // No other stick can be taken until this one is home.
-        DragTool::FlyHome(bigSticks[k], Design(kStickHomes[k]), 0.2f, [this] { stickHeld = false; });
+        StickDrop::Miss(bigSticks[k], Design(kStickHomes[k]), kStickRules, [this] { stickHeld = false; });
     }
     if (DragTool::ReturnHome(tray, Design(kTrayTarget))) CallHandIndication(6);
 }

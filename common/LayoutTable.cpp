@@ -1,4 +1,4 @@
-#include "levels/level1_kulfi/View1_Layout.h"
+#include "common/LayoutTable.h"
 
 #include <string_view>
 
@@ -9,7 +9,7 @@
 
 using namespace engine;
 
-namespace View1Layout {
+namespace LayoutTable {
 
 namespace {
 
@@ -58,7 +58,9 @@ void Build(Node* layer, std::span<const Row> rows) {
         if (!node) continue;
         node->setOpacity(static_cast<uint8_t>(row.opacity));
         node->setVisible(row.visible);
+        if (row.rotation != 0) node->setRotation(row.rotation);
+        if (row.tag != -1) node->setTag(row.tag);
     }
 }
 
-}  // namespace View1Layout
+}  // namespace LayoutTable
