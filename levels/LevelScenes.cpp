@@ -5,6 +5,8 @@
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 
+#include "levels/level7_rose/View7_RoseIceCream.h"
+
 namespace {
 
 // Level number to its first scene. A level that is not in the game yet has no factory, and its
@@ -22,7 +24,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 6: View6_MakeIceCream::createScene
 
-    nullptr,  // 7: View7_RoseIceCream::createScene
+    View7_RoseIceCream::createScene,
 
     nullptr,  // 8: View8_WaterMelonDeco::createScene
 };
