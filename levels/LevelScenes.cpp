@@ -11,6 +11,8 @@
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
+#include "levels/level7_rose/View7_RoseIceCream.h"
+
 namespace {
 
 // Level number to its first scene. A level that is not in the game yet has no factory, and its
@@ -28,7 +30,7 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     View6_MakeIceCream::createScene,
 
-    nullptr,  // 7: View7_RoseIceCream::createScene
+    View7_RoseIceCream::createScene,
 
     View8_WaterMelonDeco::createScene,
 };
