@@ -11,6 +11,7 @@
 #include "engine/director/GLView.h"
 #include "engine/platform/Clock.h"
 #include "engine/storage/UserDefault.h"
+#include "platform/HostMethods.h"
 #include "shell/GameGlobals.h"
 #include "shell/SplashScreen.h"
 
@@ -30,8 +31,11 @@ std::unique_ptr<GameApplication>& applicationSlot() {
 
 }  // namespace
 
-void engineLibraryLoaded(void* /*nativeEnv*/) {
+void engineLibraryLoaded(void* nativeEnv) {
     androidLog(LOG_DEBUG, "main", "%s", __func__);
+    // The host activity's methods are looked up through this environment; none (the desktop host,
+    // the tests) leaves the host-method registry in charge.
+    platform::HostMethods::getInstance()->setEnvironment(nativeEnv);
     auto* app = new (std::nothrow) GameApplication();
     if (!app) {
         log("engineLibraryLoaded: out of memory; the earlier application stays");
