@@ -41,6 +41,12 @@ protected:
     [[nodiscard]] Sprite* sprite(const std::string& image) const { return h->findSprite(image); }
     [[nodiscard]] Sprite* hand() const { return sprite("Common_hand.png"); }
     [[nodiscard]] Vec2 handAt() const { return hand()->getPosition(); }
+    [[nodiscard]] ParticleSystemQuad* successBurst() const {
+        for (Node* child : level->getChildren())
+            if (auto* p = dynamic_cast<ParticleSystemQuad*>(child); p && p->getResourceFile() == "tool_complete.plist")
+                return p;
+        return nullptr;
+    }
     // Hint 4 runs: the hand somewhere on its way from the dish to the slice.
     [[nodiscard]] testing::AssertionResult seedHintRuns() const {
         const Vec2 from{652, 494}, to{392, 458};
@@ -70,6 +76,41 @@ TEST_F(Level8Start, StartsWithTheEntrySoundAndTheDoorHintWhileTheDoorWaits) {
     EXPECT_EQ(h->findSprites("RoundIndication.png").size(), 2u);
     for (Sprite* ring : h->findSprites("RoundIndication.png"))
         EXPECT_FALSE(ring->isVisible());
+}
+
+TEST_F(Level8Start, HintTableStartsEachHintWhereItsGestureBegins) {
+    struct Case {
+        int n;
+        Vec2 start;
+        bool drags;  // else a tap pulse
+    };
+    const Case cases[] = {
+        {1, {348, 502}, true},
+        {2, level8::kKnifeHome + Vec2(0, -15), false},
+        {3, level8::kSpoonHome + Vec2(0, -15), false},
+        {4, {652, 494}, true},
+        {5, {380, 467}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hint " << c.n);
+        level->CallHandIndication(c.n);
+        EXPECT_EQ(handAt(), c.start);
+        h->run(0.25f);
+        if (c.drags) {
+            EXPECT_NE(handAt(), c.start);
+        } else {
+            EXPECT_EQ(handAt(), c.start);
+            EXPECT_LT(hand()->getScale(), 1);
+        }
+        for (Sprite* ring : h->findSprites("RoundIndication.png"))
+            EXPECT_FALSE(ring->isVisible()) << "no hint of this level shows a ring";
+    }
+    // A number the table does not list only stops the hand where it is.
+    const Vec2 at = handAt();
+    level->CallHandIndication(6);
+    h->run(0.3f);
+    EXPECT_EQ(handAt(), at);
+    EXPECT_EQ(hand()->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(Level8Start, TheDoorTakesOneTapAfterItsFirstSecond) {
@@ -430,6 +471,7 @@ TEST_F(Level8Cream, AFillFadesTheCreamInAndTheNextButtonComesFourSecondsLater) {
     EXPECT_FALSE(creamLoops());
     EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
     EXPECT_EQ(level8::Praises(*h), 1);
+    EXPECT_EQ(successBurst()->getPosition(), Vec2(390, 182)) << "the fill's feedback";
     EXPECT_EQ(h->findSprite("V5_Cone_Machine_On.png"), nullptr);
 
     // The same machine again does nothing, not even the tap sound.
