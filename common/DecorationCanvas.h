@@ -66,6 +66,17 @@ public:
     static bool TakePhoto(engine::Node* level, SettingPanel* overlay, const std::vector<engine::Node*>& hide,
                           engine::Node* panelLayer, const std::string& file,
                           const std::vector<engine::Node*>& leaveHidden = {});
+    // Level 3 keeps its photo surface (with a depth / stencil buffer for the masked juice) on
+    // the candy layer, where it shows the picture until the level parks it.
+    struct KeptSurface {
+        engine::Node* parent = nullptr;  // null: the surface is a temporary
+        int z = 0;
+        engine::DepthStencil depthStencil = engine::DepthStencil::None;
+        engine::RenderTexture** surface = nullptr;  // receives the kept surface (null on failure)
+    };
+    static bool TakePhoto(engine::Node* level, SettingPanel* overlay, const std::vector<engine::Node*>& hide,
+                          engine::Node* panelLayer, const std::string& file,
+                          const std::vector<engine::Node*>& leaveHidden, const KeptSurface& keep);
     // The first half of SecondTimeVisitMask: `base` shows the snapshot `file` from the
     // writable path, at `position`. False (logged, `base` unchanged) when it cannot be read.
     static bool LoadPhoto(engine::Sprite* base, const std::string& file, engine::Vec2 position);

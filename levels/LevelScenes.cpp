@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level3_juice/View3_MakeCandy.h"
+#include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
 namespace {
@@ -15,13 +17,13 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     nullptr,  // 2: View2_MakeCandy::createScene
 
-    nullptr,  // 3: View3_MakeCandy::createScene
+    View3_MakeCandy::createScene,
 
     nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
 
     nullptr,  // 5: View5_FishIceCream::createScene
 
-    nullptr,  // 6: View6_MakeIceCream::createScene
+    View6_MakeIceCream::createScene,
 
     nullptr,  // 7: View7_RoseIceCream::createScene
 

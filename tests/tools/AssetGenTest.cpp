@@ -262,7 +262,10 @@ TEST(SoundList, BadLinesNameFileAndLine) {
         {"tap_%d.mp3 sox synth 0.1 sine 440", "not patterns"},
     };
     for (const auto& c : cases) {
-        SoundList list = parseSoundList("\n" + std::string(c.line) + "\n", "assets/sounds/sounds.txt");
+        std::string text = "\n";
+        text += c.line;
+        text += '\n';
+        SoundList list = parseSoundList(text, "assets/sounds/sounds.txt");
         ASSERT_EQ(list.errors.size(), 1u) << c.line;
         const std::string message = list.errors.front().text();
         EXPECT_EQ(message.rfind("assets/sounds/sounds.txt:2: ", 0), 0u) << message;

@@ -467,12 +467,18 @@ std::vector<ImageSpec> expandEntry(const ImageEntry& entry) {
         spec.look.rotate += spec.look.spin * ordinal;
         if (spec.look.strips > 0) spec.look.strip = ordinal % spec.look.strips;
         for (std::size_t k = 0; k < idx.size(); ++k) {
-            spec.look.label = replaceAll(spec.look.label, "{" + std::to_string(k + 1) + "}", std::to_string(idx[k]));
+            std::string placeholder = "{";
+            placeholder += std::to_string(k + 1);
+            placeholder += '}';
+            spec.look.label = replaceAll(spec.look.label, placeholder, std::to_string(idx[k]));
         }
         std::string key(kRenderVersion);
         key += '|';
         key += entry.canonical;
-        for (int v : idx) key += "|" + std::to_string(v);
+        for (int v : idx) {
+            key += '|';
+            key += std::to_string(v);
+        }
         spec.hash = hashText(key);
         out.push_back(std::move(spec));
     }
