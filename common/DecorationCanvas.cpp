@@ -61,6 +61,12 @@ void DecorationCanvas::VisitMask(Node* level, Node* cover, Node* shadow) {
     if (shadow) shadow->setVisible(true);
 }
 
+void DecorationCanvas::VisitMask(Node* level, const std::vector<Node*>& covers) {
+    CaptureScaleResetBefore(level);
+    Draw(covers);
+    CaptureScaleResetAfter(level);
+}
+
 bool DecorationCanvas::BrushStroke(Sprite* brush, Vec2 point, const Node* coat) {
     if (!brush) return false;
     brush->setPosition(point);

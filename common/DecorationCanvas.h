@@ -41,6 +41,9 @@ public:
     // VisitMask: the cover drawn into the canvas over whatever it holds, with the capture scale
     // reset around it and the shadow hidden while it draws.
     void VisitMask(engine::Node* level, engine::Node* cover, engine::Node* shadow);
+    // The same with a cover made of several nodes, drawn in order (level 2: its second
+    // background, then the candy).
+    void VisitMask(engine::Node* level, const std::vector<engine::Node*>& covers);
 
     // The colour brush's stroke: the brush moves to `point`; over `coat` it erases a spot of the
     // cover at once and the result is true. Off the coat nothing is drawn.

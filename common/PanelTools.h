@@ -45,6 +45,12 @@ public:
     void Attach(std::vector<PanelToolRow> rows, const PanelToolRules& rules, engine::Node* probe,
                 engine::ParticleSystemQuad* magic);
 
+    // The probe and magic particle when the level builds them after its tools.
+    void SetProbe(engine::Node* probe, engine::ParticleSystemQuad* magic) {
+        probe_ = probe;
+        magic_ = magic;
+    }
+
     // Places every tool at home + (dx, 0), disarmed.
     void Park(float dx);
 

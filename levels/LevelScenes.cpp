@@ -4,7 +4,9 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level2_fruitcandy/View2_MakeCandy.h"
 #include "levels/level3_juice/View3_MakeCandy.h"
+#include "levels/level4_cone/View4_ClassicIceCreamCorn.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
@@ -15,11 +17,11 @@ namespace {
 constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
     View1_MakeCandy::createScene,
 
-    nullptr,  // 2: View2_MakeCandy::createScene
+    View2_MakeCandy::createScene,
 
     View3_MakeCandy::createScene,
 
-    nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
+    View4_ClassicIceCreamCorn::createScene,
 
     nullptr,  // 5: View5_FishIceCream::createScene
 

@@ -7,6 +7,7 @@
 #include "common/LevelEnd.h"
 #include "common/LevelFrame.h"
 #include "common/MaskBuilder.h"
+#include "common/SnapshotFile.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -15,6 +16,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/textures/Texture2D.h"
 #include "levels/level3_juice/View3_Layout.h"
 #include "levels/level3_juice/View3_MakeCandy.h"
 #include "shell/GameGlobals.h"
@@ -135,6 +137,7 @@ void View3_MakeCandy::decorationTouchEnded() {
 
 void View3_MakeCandy::pressPhaseNextButton() {
     Tool_Complete_Particle(Design(kStickDecorationTarget), false, true);
+    Random_Vocal();
     deco.sprinkleFlag = false;
     TapSound();
     deco.phaseNextButton->runAction(
@@ -224,7 +227,15 @@ void View3_MakeCandy::DecorationTakeCandyPhoto() {
 }
 
 void View3_MakeCandy::SecondTimeVisitMask(RenderTexture* surface) {
-    if (deco.candyBase && DecorationCanvas::LoadPhoto(deco.candyBase, kDoneSnapshot, DesignPoint(384, 512))) {
+    bool found = false;
+    Texture2D* photo = SnapshotFile::Read(kDoneSnapshot, &found);
+    // A photo that cannot be read back leaves the candy as it is: the empty picture would
+    // take the candy away.
+    if (deco.candyBase && photo && found) {
+        // Window-sized, so the candy in it lies where it was.
+        deco.candyBase->setTexture(photo);
+        deco.candyBase->setTextureRect(Rect(Vec2::ZERO, photo->getContentSize()));
+        deco.candyBase->setPosition(DesignPoint(384, 512));
         deco.candyBase->setScale(1);
         deco.candyBase->setFlippedY(false);
     }
@@ -266,6 +277,7 @@ void View3_MakeCandy::chooseStickDecoration(int item) {
                                          }
                                          if (deco.stick) deco.stick->setVisible(false);
                                          Tool_Complete_Particle(Design(kStickDecorationTarget), false, true);
+                                         Random_Vocal();
                                      });
 }
 
