@@ -45,7 +45,7 @@ struct StirRules {
     // running, so a move over the target does not restart it), instead of while held.
     bool particleOnTarget = false;
     bool hideBarOnRelease = true;
-    bool stopParticleAtEnd = true;
+    bool stopParticleAtEnd = true;  // false: the particle runs on as the tool leaves
     // Counted moves that end the stirring (0: the bar's end percentage ends it).
     int endCount = 0;
     // The tool's exit: an overshooting ease-in (the mixers, the scoop) instead of the ease-out,
@@ -73,7 +73,8 @@ public:
     // The drag: the spoon follows `point`, the probe trails it; true when the move counted.
     bool Drag(engine::Vec2 point);
     // The finger lifted (or the touch was cancelled) while the spoon was held: the loop stops,
-    // the bar hides (its percentage and the count stay) and the spoon goes to `home` at once.
+    // the bar hides unless the rules keep it (its percentage and the count stay either way) and
+    // the spoon goes to `home` at once.
     // False when the spoon was not held.
     bool Release(engine::Vec2 home);
 

@@ -68,13 +68,9 @@ bool View8_WaterMelonDeco::init() {
 }
 
 void View8_WaterMelonDeco::buildLayout() {
-    LevelFrame::Style style;
-    style.background = "V4_Candy_Background.png";
-    style.backgroundParticleZ = 0;
-    style.handZ = 100;
-    style.ringPulse = LevelFrame::RingPulse::Narrow;
-    style.secondRing = true;
-    const LevelFrame::Head head = LevelFrame::BuildHead(this, style);
+    // Both rings are built as in levels 5 and 7, though no hint of this level shows one.
+    const LevelFrame::Head head =
+        LevelFrame::BuildHead(this, LevelFrame::Style::levels4To8(LevelFrame::RingPulse::Narrow, true));
     background = head.background;
     backgroundParticle = head.backgroundParticle;
     hand = head.hand;
@@ -92,11 +88,10 @@ void View8_WaterMelonDeco::buildLayout() {
         {.file = "V8_plate.png", .sprite = &plate, .at = {1384, 343}},
     };
     for (int k = 0; k < 4; ++k)
-        melon.push_back({.file = kMelonFrames[k],
-                         .sprite = &cuts.melonFrames[k], .at = kMelonPlace, .z = k + 1, .visible = false});
+        melon.push_back({.file = kMelonFrames[k], .sprite = &cuts.melonFrames[k], .at = kMelonPlace, .z = k + 1,
+                         .visible = false});
     for (int k = 0; k < 4; ++k)
-        melon.push_back({.file = kCutFrames[k],
-                         .sprite = &cuts.cutFrames[k], .at = kMelonPlace, .visible = false});
+        melon.push_back({.file = kCutFrames[k], .sprite = &cuts.cutFrames[k], .at = kMelonPlace, .visible = false});
     for (int k = 0; k < kCuts; ++k)
         melon.push_back({.file = "Arrow_Indication.png", .sprite = &cuts.arrows[k], .at = kArrowPlaces[k], .z = 20,
                          .visible = false});
@@ -206,8 +201,6 @@ void View8_WaterMelonDeco::successAt(Vec2 point) {
     StepFeedback::Give(particles, point, false, false);
     Random_Vocal();
 }
-
-bool View8_WaterMelonDeco::busy() const { return background && background->getNumberOfRunningActions() > 0; }
 
 void View8_WaterMelonDeco::ToolCome(int group) {
     Audio::getInstance()->playEffect("Tool Entry & Exit 1.mp3");

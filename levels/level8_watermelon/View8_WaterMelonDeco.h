@@ -123,7 +123,6 @@ protected:
 private:
     void buildLayout();
     void successAt(engine::Vec2 point);
-    [[nodiscard]] bool busy() const;
 
     // View8_WaterMelonDeco_Melon.cpp
     void armDoorLater();

@@ -41,6 +41,12 @@ protected:
     [[nodiscard]] Sprite* sprite(const std::string& image) const { return h->findSprite(image); }
     [[nodiscard]] Sprite* hand() const { return sprite("Common_hand.png"); }
     [[nodiscard]] Vec2 handAt() const { return hand()->getPosition(); }
+    [[nodiscard]] ParticleSystemQuad* successBurst() const {
+        for (Node* child : level->getChildren())
+            if (auto* p = dynamic_cast<ParticleSystemQuad*>(child); p && p->getResourceFile() == "tool_complete.plist")
+                return p;
+        return nullptr;
+    }
     // Hint 4 runs: the hand somewhere on its way from the dish to the slice.
     [[nodiscard]] testing::AssertionResult seedHintRuns() const {
         const Vec2 from{652, 494}, to{392, 458};
@@ -72,6 +78,41 @@ TEST_F(Level8Start, StartsWithTheEntrySoundAndTheDoorHintWhileTheDoorWaits) {
         EXPECT_FALSE(ring->isVisible());
 }
 
+TEST_F(Level8Start, HintTableStartsEachHintWhereItsGestureBegins) {
+    struct Case {
+        int n;
+        Vec2 start;
+        bool drags;  // else a tap pulse
+    };
+    const Case cases[] = {
+        {1, {348, 502}, true},
+        {2, level8::kKnifeHome + Vec2(0, -15), false},
+        {3, level8::kSpoonHome + Vec2(0, -15), false},
+        {4, {652, 494}, true},
+        {5, {380, 467}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hint " << c.n);
+        level->CallHandIndication(c.n);
+        EXPECT_EQ(handAt(), c.start);
+        h->run(0.25f);
+        if (c.drags) {
+            EXPECT_NE(handAt(), c.start);
+        } else {
+            EXPECT_EQ(handAt(), c.start);
+            EXPECT_LT(hand()->getScale(), 1);
+        }
+        for (Sprite* ring : h->findSprites("RoundIndication.png"))
+            EXPECT_FALSE(ring->isVisible()) << "no hint of this level shows a ring";
+    }
+    // A number the table does not list only stops the hand where it is.
+    const Vec2 at = handAt();
+    level->CallHandIndication(6);
+    h->run(0.3f);
+    EXPECT_EQ(handAt(), at);
+    EXPECT_EQ(hand()->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(Level8Start, TheDoorTakesOneTapAfterItsFirstSecond) {
     player->tap(level8::kDoor);
     h->run(0.5f);
@@ -98,6 +139,93 @@ TEST_F(Level8Start, TheDoorTakesOneTapAfterItsFirstSecond) {
     EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
     EXPECT_EQ(level8::Praises(*h), 1);
     EXPECT_LT(sprite("V4_Freez_1.png")->getPositionX(), 0) << "the freezer left to the left";
+}
+
+// --- step 2: the knife cuts --------------------------------------------------------------------
+
+class Level8Cuts : public Level8Start {
+protected:
+    void SetUp() override {
+        Level8Start::SetUp();
+        player->openFreezer();
+        knife = sprite("V2_Knife.png");
+        ASSERT_EQ(knife->getOpacity(), DragTool::kArmed);
+        arrows = h->findSprites("Arrow_Indication.png");
+        ASSERT_EQ(arrows.size(), 3u);
+        Audio::getInstance()->clearCalls();
+    }
+    Sprite* knife = nullptr;
+    std::vector<Sprite*> arrows;
+};
+
+TEST_F(Level8Cuts, TheKnifeCutsAsSoonAsItMeetsItsArrowMirroredAmongTheMelonPieces) {
+    player->down(level8::kKnifeHome);
+    h->step();
+    EXPECT_TRUE(arrows[0]->isVisible()) << "the first arrow shows on the pick-up";
+    EXPECT_FALSE(arrows[1]->isVisible());
+    EXPECT_EQ(knife->getLocalZOrder(), 10);
+    player->move(level8::kArrows[2]);
+    h->step();
+    EXPECT_TRUE(DragTool::IsDragged(knife)) << "only the current arrow counts";
+    EXPECT_EQ(knife->getPosition(), level8::kArrows[2]);
+    player->move(level8::kArrows[0]);
+    h->step();
+    EXPECT_FALSE(arrows[0]->isVisible());
+    EXPECT_TRUE(knife->isFlippedX());
+    EXPECT_EQ(knife->getLocalZOrder(), 1) << "between melon frames 1 and 2";
+    EXPECT_EQ(knife->getPosition(), level8::kArrows[0] + Vec2(-50, 100));
+    player->move(Vec2(600, 600));
+    player->up(Vec2(600, 600));
+    h->step();
+    EXPECT_EQ(knife->getPosition(), level8::kArrows[0] + Vec2(-50, 100)) << "the rest of the drag moves nothing";
+    h->run(1.0f);
+    EXPECT_EQ(h->plays("knife_cut.mp3"), 1);
+    EXPECT_FALSE(sprite("V8_FullWaterMelon_1.png")->isVisible());
+    EXPECT_TRUE(sprite("V8_CuttingWaterMelon_1.png")->isVisible());
+    EXPECT_FALSE(knife->isFlippedX());
+    h->run(0.35f);
+    EXPECT_EQ(sprite("V8_CuttingWaterMelon_1.png")->getPosition(), Vec2(376, 416)) << "moved aside by 5";
+    EXPECT_EQ(knife->getPosition(), level8::kKnifeHome);
+    EXPECT_EQ(knife->getOpacity(), DragTool::kArmed) << "armed again for the next cut";
+    EXPECT_EQ(hand()->getPosition(), Vec2(100000, 100000)) << "with no hint";
+    EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
+}
+
+TEST_F(Level8Cuts, AKnifeLetGoOrCancelledOffItsArrowGoesHomeWithHintTwo) {
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "let go");
+        player->down(level8::kKnifeHome);
+        player->move(Vec2(600, 700));
+        if (cancel)
+            h->touchCancel(level, Vec2(600, 700));
+        else
+            player->up(Vec2(600, 700));
+        h->step();
+        EXPECT_EQ(knife->getPosition(), level8::kKnifeHome);
+        EXPECT_FALSE(DragTool::IsDragged(knife));
+        EXPECT_EQ(handAt(), level8::kKnifeHome + Vec2(0, -15));
+        EXPECT_TRUE(arrows[0]->isVisible()) << "the arrow stays";
+    }
+    player->cut(1);
+    EXPECT_EQ(h->plays("knife_cut.mp3"), 1) << "the next pick-up needs the same arrow";
+}
+
+TEST_F(Level8Cuts, TheThirdCutSendsThePiecesAwayAndBringsTheSliceAndTheSpoon) {
+    for (int k = 1; k <= 3; ++k)
+        player->cut(k);
+    EXPECT_EQ(h->plays("knife_cut.mp3"), 3);
+    EXPECT_FALSE(sprite("V8_FullWaterMelon_4.png")->isVisible());
+    EXPECT_TRUE(sprite("V8_CuttingWaterMelon_4.png")->isVisible());
+    player->down(knife->getPosition());
+    player->up(knife->getPosition());
+    h->run(2.7f);
+    EXPECT_EQ(h->plays("knife_cut.mp3"), 3) << "no fourth cut";
+    EXPECT_EQ(knife->getOpacity(), DragTool::kUsed);
+    EXPECT_EQ(knife->getPosition(), level8::kKnifeHome + Vec2(500, 0));
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_LT(sprite("V8_CuttingWaterMelon_" + std::to_string(k) + ".png")->getPositionX(), 0) << k;
+    EXPECT_EQ(sprite("V8_spoon.png")->getPosition(), level8::kSpoonHome);
+    EXPECT_EQ(h->plays("Panel Entry.mp3"), 2) << "the slice and the spoon";
 }
 
 // --- step 3: the scoop ------------------------------------------------------------------------
@@ -343,6 +471,7 @@ TEST_F(Level8Cream, AFillFadesTheCreamInAndTheNextButtonComesFourSecondsLater) {
     EXPECT_FALSE(creamLoops());
     EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
     EXPECT_EQ(level8::Praises(*h), 1);
+    EXPECT_EQ(successBurst()->getPosition(), Vec2(390, 182)) << "the fill's feedback";
     EXPECT_EQ(h->findSprite("V5_Cone_Machine_On.png"), nullptr);
 
     // The same machine again does nothing, not even the tap sound.
