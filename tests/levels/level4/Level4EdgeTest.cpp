@@ -91,10 +91,17 @@ TEST_F(Level4, LockedFlavoursPushOneCreamMakerAndOnlyWhenOneCanBeBuilt) {
     player->tap(player->boxPoint(5));
     h->step();
     EXPECT_EQ(Director::getInstance()->getSceneCount(), 1u) << "box 5 waits for its unlock";
+    // Another locked box within the same 0.2 s pushes its own cream maker.
+    player->tap(player->boxPoint(6));
+    ASSERT_TRUE(h->runUntil([&] { return player->maker() != nullptr; }, 1));
+    EXPECT_EQ(V4_WhichColorCornCreamOpn, 6);
+    Director::getInstance()->popScene();
     h->run(0.6f);
-    EXPECT_FALSE(cone->plusButton(5)->isVisible());
-    EXPECT_EQ(cone->flavourBox(5)->getColor().r, 255) << "box 5 unlocked its own box";
-    EXPECT_TRUE(cone->plusButton(6)->isVisible());
+    for (int k : {5, 6}) {
+        EXPECT_FALSE(cone->plusButton(k)->isVisible()) << k;
+        EXPECT_EQ(cone->flavourBox(k)->getColor().r, 255) << "box " << k << " unlocked its own box";
+    }
+    EXPECT_TRUE(cone->plusButton(7)->isVisible());
 }
 
 TEST_F(Level4, TheWhiskSendsTheBeaterLeftAndMixesAlone) {
