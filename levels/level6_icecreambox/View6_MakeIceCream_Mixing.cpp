@@ -1,0 +1,381 @@
+// Groups 1 to 3 of level 6: sugar poured from its pack, two spoons of butter from the tub, the
+// milk, a spoon of cream dipped from the cream bowl, then the beater or the whisk until the
+// mixing counter reaches 160.
+#include <vector>
+
+#include "common/DragTool.h"
+#include "common/LevelFrame.h"
+#include "common/PagedDecorationPanel.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/particles/ParticleSystemQuad.h"
+#include "levels/level1_kulfi/View1_Layout.h"
+#include "levels/level6_icecreambox/View6_Layout.h"
+#include "levels/level6_icecreambox/View6_MakeIceCream.h"
+#include "shell/ScreenAdapt.h"
+
+using namespace engine;
+using namespace View6Layout;
+using View1Layout::In;
+using View1Layout::Row;
+
+namespace {
+
+constexpr int kBeater = 5;
+constexpr int kWhisk = 6;
+constexpr int kMilkLayer = 4;  // the one layer the mixing never fades; it carries the pictures
+
+// The panel picture and the picture while held; the tub and the cream bowl are never held.
+constexpr const char* kPanelImages[6] = {"V6_PanelTool_1.png",
+                                         "V6_PanelTool_2.png",
+                                         "V4_Make_Cream_Panel_Tool_1.png",
+                                         "V6_PanelTool_4_Bowl_Back.png",
+                                         "V4_Make_Cream_Panel_Tool_6.png",
+                                         "V4_Make_Cream_Panel_Tool_7.png"};
+constexpr const char* kHeldImages[6] = {"V6_UseTool_1.png", nullptr, "V4_Make_Cream_Use_Tool_1.png", nullptr,
+                                        "V4_Make_Cream_Use_Tool_6.png", "V4_Make_Cream_Use_Tool_7.png"};
+
+// The milk layer's pictures as the count passes these (each set on two successive counts).
+struct MixPicture {
+    int count;
+    const char* image;
+};
+constexpr MixPicture kMixPictures[] = {{30, "V6_Bowl_Items_3_Milk_1.png"},
+                                       {60, "V6_Bowl_Items_3_Milk_2.png"},
+                                       {100, "V6_Bowl_Items_3_Milk_3.png"},
+                                       {140, "V6_Bowl_Items_3_Milk_4.png"}};
+
+// The mixers' probe trails the finger so that the tool's head, not the hand, stirs the bowl.
+Vec2 ProbeOffset(int mixer) { return mixer == kBeater ? Vec2(-75, -120) : Vec2(-50, -100); }
+
+}  // namespace
+
+void View6_MakeIceCream::buildMixingArea() {
+    Sprite** bowl = &mix.mixingBowl;
+    // clang-format off
+    std::vector<Row> rows = {
+        {.file = "V5_Bowl_Back.png", .sprite = bowl, .at = kBowlHome + Vec2(1000, 0)},
+        {.file = "V6_Bowl_Items_1_Sugar.png", .sprite = &mix.bowlLayers[0], .parent = bowl, .place = In::Parent, .at = {187, 73}, .opacity = 0},
+        {.file = "V6_Bowl_Items_2_Butter.png", .sprite = &mix.bowlLayers[1], .parent = bowl, .place = In::Parent, .at = {237, 94}, .opacity = 0},
+        {.file = "V6_Bowl_Items_2_Butter.png", .sprite = &mix.bowlLayers[2], .parent = bowl, .place = In::Parent, .at = {200, 90}, .opacity = 0},
+        {.file = "V6_Bowl_Items_3_Milk.png", .sprite = &mix.bowlLayers[3], .parent = bowl, .place = In::Parent, .at = {181, 4}, .opacity = 0, .scale = 0, .anchor = {0.5f, 0}},
+        {.file = "V6_Bowl_Items_4_Cream.png", .sprite = &mix.bowlLayers[4], .parent = bowl, .place = In::Parent, .at = {219, 113}, .opacity = 0},
+        {.file = "V5_Bowl_Front.png", .sprite = &mix.bowlFront, .parent = bowl, .place = In::ParentCentre},
+    };
+    for (int n = 1; n <= kPanelTools; ++n)
+        rows.push_back({.file = kPanelImages[n - 1], .sprite = &mix.panelTools[n - 1],
+                        .at = toolHome(n) + Vec2(kPanelToolWait, 0), .opacity = DragTool::kUsed});
+    const Row steps[] = {
+        {.file = "V4_Make_Cream_Panel_Tool_2_3.png", .sprite = &mix.tubLid, .parent = &mix.panelTools[1], .place = In::Parent, .at = {91, 188}, .z = 10},
+        {.file = "V4_Use_Sugar_Spoon_1.png", .sprite = &mix.butterSpoon, .at = kButterSpoonHome + Vec2(500, 0), .z = 10, .opacity = DragTool::kUsed},
+        {.file = "V6_PanelTool_2_Spoon_Cream.png", .sprite = &mix.spoonButter, .parent = &mix.butterSpoon, .place = In::ParentCentre, .z = 10},
+        {.file = "V6_PanelTool_4_Bowl_Cream.png", .sprite = &mix.creamBowlFill, .parent = &mix.panelTools[3], .place = In::ParentCentre, .z = 10},
+        {.file = "V6_PanelTool_4_Bowl_Front.png", .sprite = &mix.creamBowlFront, .parent = &mix.panelTools[3], .place = In::ParentCentre, .z = 10},
+        {.file = "lysing_SugarParticle.plist", .particle = &mix.sugarParticle, .at = {404, 517}, .z = 30},
+        {.file = "V4_Use_Sugar_Spoon_1.png", .sprite = &mix.creamSpoon, .at = kCreamSpoonHome + Vec2(500, 0), .z = 10, .opacity = DragTool::kUsed},
+        {.file = "V6_Spoon_Cream.png", .sprite = &mix.spoonCream, .parent = &mix.creamSpoon, .place = In::ParentCentre, .z = 10, .visible = false},
+        {.file = "Dummy.png", .sprite = &mix.probe, .place = In::Parent, .at = LevelFrame::kParkingPosition, .z = -10},
+        {.file = "MilkParical.plist", .particle = &mix.milkParticle, .at = {423, 558}, .z = 30},
+    };
+    // clang-format on
+    rows.insert(rows.end(), std::begin(steps), std::end(steps));
+    View1Layout::Build(this, rows);
+}
+
+// --- touches ------------------------------------------------------------------------------------
+
+void View6_MakeIceCream::pickPanelTool() {
+    int n = 0;
+    for (int k = 1; k <= kPanelTools && n == 0; ++k) {
+        Sprite* tool = panelTool(k);
+        if (DragTool::IsArmed(tool) && tool->getNumberOfRunningActions() == 0 &&
+            tool->getBoundingBox().containsPoint(touchPoint))
+            n = k;
+    }
+    if (n == 0) return;
+    Sprite* tool = panelTool(n);
+    TapSound();
+    hideHint();
+    touchedTool = n;
+    if (n == 2) {
+        openTub();
+        return;
+    }
+    if (n == 4) return;  // the cream bowl is never armed; the spoon dips into it
+    toolDragged = true;
+    tool->setTag(DragTool::kDraggedTag);
+    tool->setLocalZOrder(10);
+    if (kHeldImages[n - 1]) tool->setTexture(kHeldImages[n - 1]);
+    if (n == 1) PagedDecorationPanel::PickSquash(tool);
+    if (n == kBeater || n == kWhisk) {
+        if (magicParticle) magicParticle->resetSystem();
+        PagedDecorationPanel::PickSquash(tool);
+        Sprite* other = panelTool(n == kBeater ? kWhisk : kBeater);
+        if (other) {
+            DragTool::Disarm(other);
+            Audio::getInstance()->playEffect("Panel Entry.mp3");
+            const Vec2 away(n == kBeater ? 800 : -800, 0);
+            other->runAction(EaseBackIn::create(MoveTo::create(0.5f, other->getPosition() + away)));
+        }
+    }
+}
+
+void View6_MakeIceCream::butterSpoonBegan() {
+    if (!DragTool::IsArmed(mix.butterSpoon) || DragTool::IsDragged(mix.butterSpoon) ||
+        !mix.butterSpoon->getBoundingBox().containsPoint(touchPoint))
+        return;
+    TapSound();
+    hideHint();
+    mix.butterSpoon->setTag(DragTool::kDraggedTag);
+}
+
+void View6_MakeIceCream::creamSpoonBegan() {
+    Sprite* spoon = mix.creamSpoon;
+    if (!DragTool::IsArmed(spoon) || DragTool::IsDragged(spoon) || !spoon->getBoundingBox().containsPoint(touchPoint))
+        return;
+    TapSound();
+    hideHint();
+    if (creamSpoonLoaded) {
+        spoon->setTag(DragTool::kDraggedTag);
+        return;
+    }
+    dipCreamSpoon();
+}
+
+void View6_MakeIceCream::panelToolMoved() {
+    Sprite* tool = panelTool(touchedTool);
+    if (!toolDragged || !DragTool::IsDragged(tool)) return;
+    if (touchedTool == kBeater || touchedTool == kWhisk) {
+        mixMoved(touchedTool);
+        return;
+    }
+    tool->setPosition(touchPoint);
+    if (!DragTool::Meets(tool, kPourDrop)) return;
+    if (touchedTool == 1) pourSugar();
+    if (touchedTool == 3) pourMilk();
+}
+
+void View6_MakeIceCream::butterSpoonMoved() {
+    if (!DragTool::IsDragged(mix.butterSpoon)) return;
+    mix.butterSpoon->setPosition(touchPoint);
+    if (DragTool::Drop(mix.butterSpoon, kSpoonDrop)) dropButter();
+}
+
+void View6_MakeIceCream::creamSpoonMoved() {
+    if (!DragTool::IsDragged(mix.creamSpoon)) return;
+    mix.creamSpoon->setPosition(touchPoint);
+    if (DragTool::Drop(mix.creamSpoon, kSpoonDrop)) dropCream();
+}
+
+// --- the sugar ------------------------------------------------------------------------------------
+
+void View6_MakeIceCream::pourSugar() {
+    Sprite* pack = panelTool(1);
+    pack->setTag(DragTool::kIdleTag);
+    DragTool::Disarm(pack);
+    const Vec2 exit = pack->getPosition() - Vec2(1000, 0);
+    pack->runAction(Sequence::create(
+        MoveTo::create(0.5f, Vec2(511, 490)), RotateBy::create(0.3f, -45), CallFunc::create([this] {
+            // The pack's pour sounds like flour: the game has always used that clip for it.
+            Audio::getInstance()->playEffect("pour_flour.mp3", true);
+            if (mix.sugarParticle) mix.sugarParticle->resetSystem();
+            if (mix.bowlLayers[0]) mix.bowlLayers[0]->runAction(FadeTo::create(2.0f, 255));
+        }),
+        DelayTime::create(2.0f), CallFunc::create([this] {
+            Audio::getInstance()->stopAllEffects();
+            if (mix.sugarParticle) mix.sugarParticle->stopSystem();
+            successAt(mix.mixingBowl->getPosition());
+        }),
+        DelayTime::create(0.2f), RotateBy::create(0.3f, 45), EaseBackIn::create(MoveTo::create(0.5f, exit)),
+        CallFunc::create([this] {
+            ++currentTool;
+            arm(panelTool(currentTool));
+            CallHandIndication(2);
+        })));
+}
+
+// --- the butter -------------------------------------------------------------------------------------
+
+void View6_MakeIceCream::openTub() {
+    DragTool::Disarm(panelTool(2));
+    if (!mix.tubLid) return;
+    mix.tubLid->runAction(Sequence::create(MoveBy::create(0.3f, Vec2(0, -10)), MoveBy::create(0.3f, Vec2(0, 10)),
+                                           CallFunc::create([this] {
+                                               mix.butterSpoon->setPosition(kButterSpoonHome);
+                                               CallHandIndication(3);
+                                               mix.butterSpoon->setVisible(true);
+                                               arm(mix.butterSpoon);
+                                               mix.tubLid->setVisible(false);
+                                           })));
+}
+
+void View6_MakeIceCream::dropButter() {
+    Sprite* spoon = mix.butterSpoon;
+    spoon->setPosition(Vec2(473, 509));
+    spoon->runAction(Sequence::create(
+        RotateBy::create(0.5f, -20), CallFunc::create([this] {
+            Audio::getInstance()->playEffect("Panel Entry.mp3");
+            if (mix.spoonButter) mix.spoonButter->setVisible(false);
+            Sprite* lump = LevelFrame::AddSprite(this, "V6_Bowl_Items_2_Butter.png", Vec2(430, 469), 0);
+            if (!lump) return;
+            lump->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(403, 340)), CallFunc::create([this] {
+                                                 const bool first = mix.bowlLayers[1]->getOpacity() != 255;
+                                                 mix.bowlLayers[first ? 1 : 2]->setOpacity(255);
+                                                 successAt(mix.mixingBowl->getPosition());
+                                             }),
+                                             RemoveSelf::create()));
+        }),
+        DelayTime::create(0.5f), RotateBy::create(0.3f, 20), MoveTo::create(0.3f, kButterSpoonHome),
+        CallFunc::create([this] {
+            Sprite* tub = panelTool(2);
+            if (mix.bowlLayers[2]->getOpacity() != 255) {
+                arm(tub);
+                if (mix.tubLid) mix.tubLid->setVisible(true);
+                mix.butterSpoon->setVisible(false);
+                if (mix.spoonButter) mix.spoonButter->setVisible(true);
+                CallHandIndication(2);
+                return;
+            }
+            mix.butterSpoon->runAction(
+                EaseBackIn::create(MoveTo::create(0.5f, mix.butterSpoon->getPosition() + Vec2(500, 0))));
+            tub->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, tub->getPosition() + Vec2(500, 0))),
+                                            CallFunc::create([this] {
+                                                ++currentTool;
+                                                ToolCome(2);
+                                            })));
+        })));
+}
+
+// --- the milk -------------------------------------------------------------------------------------------
+
+void View6_MakeIceCream::pourMilk() {
+    Sprite* bottle = panelTool(3);
+    toolDragged = false;
+    bottle->setTag(DragTool::kIdleTag);
+    DragTool::Disarm(bottle);
+    const Vec2 exit = bottle->getPosition() - Vec2(1000, 0);
+    bottle->runAction(Sequence::create(
+        Spawn::create(MoveTo::create(0.3f, Vec2(515, 577)), RotateBy::create(0.3f, -90)), CallFunc::create([this] {
+            if (mix.milkParticle) mix.milkParticle->resetSystem();
+            pourSoundId = Audio::getInstance()->playEffect("pour_milk.mp3", true);
+            if (Sprite* milk = mix.bowlLayers[kMilkLayer - 1]) {
+                milk->setOpacity(255);
+                milk->setScale(0);
+                milk->runAction(ScaleTo::create(4.0f, 1.0f));
+            }
+        }),
+        DelayTime::create(4.0f), CallFunc::create([this] {
+            if (mix.milkParticle) mix.milkParticle->stopSystem();
+            Audio::getInstance()->stopEffect(pourSoundId);
+            successAt(mix.mixingBowl->getPosition());
+        }),
+        DelayTime::create(0.2f), RotateBy::create(0.3f, 90),
+        CallFunc::create([] { Audio::getInstance()->playEffect("Panel Entry.mp3"); }),
+        EaseBackIn::create(MoveTo::create(0.5f, exit)), CallFunc::create([this] {
+            mix.creamSpoon->setPosition(kCreamSpoonHome);
+            arm(mix.creamSpoon);
+            CallHandIndication(5);
+        })));
+}
+
+// --- the cream ------------------------------------------------------------------------------------------
+
+void View6_MakeIceCream::dipCreamSpoon() {
+    Sprite* spoon = mix.creamSpoon;
+    DragTool::Disarm(spoon);
+    spoon->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(0, -20)), CallFunc::create([this] {
+                                          if (mix.spoonCream) mix.spoonCream->setVisible(true);
+                                      }),
+                                      MoveBy::create(0.5f, Vec2(0, 20)), CallFunc::create([this] {
+                                          creamSpoonLoaded = true;
+                                          CallHandIndication(6);
+                                          arm(mix.creamSpoon);
+                                      })));
+}
+
+void View6_MakeIceCream::dropCream() {
+    Sprite* spoon = mix.creamSpoon;
+    spoon->setPosition(Vec2(473, 509));
+    spoon->runAction(Sequence::create(
+        RotateBy::create(0.5f, -20), CallFunc::create([this] {
+            if (mix.spoonCream) mix.spoonCream->setVisible(false);
+            Audio::getInstance()->playEffect("Panel Entry.mp3");
+            Sprite* lump = LevelFrame::AddSprite(this, "V6_Bowl_Items_4_Cream.png", Vec2(430, 469), 0);
+            if (!lump) return;
+            lump->setScale(0.7f);
+            lump->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(403, 340)), CallFunc::create([this] {
+                                                 mix.bowlLayers[4]->setOpacity(255);
+                                                 successAt(mix.mixingBowl->getPosition());
+                                             }),
+                                             RemoveSelf::create()));
+        }),
+        DelayTime::create(0.5f), RotateBy::create(0.3f, 20), MoveTo::create(0.3f, kCreamSpoonHome),
+        CallFunc::create([this] {
+            mix.creamSpoon->runAction(
+                EaseBackIn::create(MoveTo::create(0.5f, mix.creamSpoon->getPosition() + Vec2(500, 0))));
+            Sprite* creamBowl = panelTool(4);
+            creamBowl->runAction(
+                Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, creamBowl->getPosition() + Vec2(500, 0))),
+                                 CallFunc::create([this] { ToolCome(3); })));
+        })));
+}
+
+// --- the mixing -----------------------------------------------------------------------------------------
+
+void View6_MakeIceCream::mixMoved(int mixer) {
+    Sprite* tool = panelTool(mixer);
+    Sprite* milk = mix.bowlLayers[kMilkLayer - 1];
+    if (mix.probe) mix.probe->setPosition(touchPoint + ProbeOffset(mixer));
+    tool->setPosition(touchPoint);
+    if (!DragTool::Meets(mix.probe, kMixRect)) {
+        if (mixer == kBeater) {
+            tool->stopAllActions();
+            tool->setTexture("V4_Make_Cream_Use_Tool_6_1.png");
+        }
+        if (milk) milk->setScale(1);
+        if (magicParticle) magicParticle->setPosition(LevelFrame::kParkingPosition);
+        return;
+    }
+    if (magicParticle) magicParticle->setPosition(touchPoint + Vec2(mixer == kBeater ? -75 : -50, -100));
+    // The sound, the beater's whirr and the bowl's wobble come at most once per throttle; the
+    // count goes on with every move.
+    if (background && background->getNumberOfRunningActions() == 0) {
+        if (mixer == kBeater) {
+            if (tool->getNumberOfRunningActions() == 0)
+                if (Animation* frames = Animation::createWithSpriteFiles(
+                        {"V4_Make_Cream_Use_Tool_6_1.png", "V4_Make_Cream_Use_Tool_6_2.png"}, 0.1f))
+                    tool->runAction(RepeatForever::create(Animate::create(frames)));
+            Audio::getInstance()->playEffect("spa_steam machine.mp3");
+            background->runAction(DelayTime::create(2.0f));
+            if (milk) milk->runAction(Sequence::create(ScaleTo::create(1.0f, 0.95f), ScaleTo::create(1.0f, 1.0f)));
+        } else {
+            Audio::getInstance()->playEffect("spa_glitter.mp3");
+            background->runAction(DelayTime::create(1.5f));
+            if (milk && milk->getNumberOfRunningActions() == 0)
+                milk->runAction(Sequence::create(ScaleTo::create(0.5f, 0.95f), ScaleTo::create(0.5f, 1.0f)));
+        }
+    }
+    ++mixCount;
+    for (int k = 0; k < kBowlLayers; ++k) {
+        Sprite* layer = mix.bowlLayers[k];
+        if (k == kMilkLayer - 1 || !layer || layer->getOpacity() < 5) continue;
+        layer->setOpacity(static_cast<uint8_t>(layer->getOpacity() - 5));
+    }
+    const int c = mixCount & ~1;
+    for (const MixPicture& picture : kMixPictures)
+        if (c == picture.count && milk) milk->setTexture(picture.image);
+    if (c == kMixEnd) mixDone(tool);
+}
+
+void View6_MakeIceCream::mixDone(Sprite* mixer) {
+    Audio::getInstance()->stopAllEffects();
+    successAt(mix.mixingBowl->getPosition());
+    mixer->setTag(DragTool::kIdleTag);
+    DragTool::Disarm(mixer);
+    if (magicParticle) magicParticle->setPosition(LevelFrame::kParkingPosition);
+    mixer->runAction(EaseBackIn::create(MoveTo::create(0.5f, mixer->getPosition() - Vec2(800, 0))));
+    mix.mixingBowl->runAction(
+        Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, mix.mixingBowl->getPosition() + Vec2(1000, 0))),
+                         CallFunc::create([this] { ToolCome(4); })));
+}
