@@ -166,7 +166,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(1.5f);
 
     // --- group 7: decoration and eating -------------------------------------------------------------------------
-    const auto& deco = level->decorationNodes();
+    const TabbedDecorationPanel& deco = level->decorationPanel();
     player.tap(level6::Tab(2));
     h.run(1.4f);
     player.tap(level6::DecoItem(2));
@@ -175,7 +175,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     player.tap(Vec2(450, 520));
     EXPECT_NE(level->getChildByTag(4001), nullptr);
     EXPECT_NE(level->getChildByTag(4002), nullptr);
-    EXPECT_TRUE(deco.doneButton->isVisible());
+    EXPECT_TRUE(deco.DoneButton()->isVisible());
     player.tap(level6::Tab(4));
     h.run(1.4f);
     player.tap(level6::DecoItem(3));
@@ -185,7 +185,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     Screenshot(h, "level6-group7-decorated.png");
 
-    h.tapNode(deco.doneButton);  // eat mode
+    h.tapNode(deco.DoneButton());  // eat mode
     h.run(0.6f);
     EXPECT_EQ(h.plays("tap to eat.mp3"), 1);
     EXPECT_TRUE(level->eatModeOn());
@@ -201,7 +201,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     Screenshot(h, "level6-group7-eaten.png");
 
     h.run(0.5f);
-    h.tapNode(deco.doneButton);  // the level end
+    h.tapNode(deco.DoneButton());  // the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
     h.run(0.6f);
     Sprite* home = h.findSprite("SettingItem2.png");
