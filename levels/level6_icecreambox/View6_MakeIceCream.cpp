@@ -47,6 +47,8 @@ bool View6_MakeIceCream::init() {
     buildFrameHead();
     buildMixingArea();
     buildFrameParticles();
+    attachPanelTools();  // the mixers restart the magic particle
+    attachMixer();
     buildMachineArea();
     buildChocolate();
     buildBoxArea();

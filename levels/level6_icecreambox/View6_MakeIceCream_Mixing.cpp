@@ -77,8 +77,6 @@ void View6_MakeIceCream::buildMixingArea() {
     // clang-format on
     rows.insert(rows.end(), std::begin(steps), std::end(steps));
     LayoutTable::Build(this, rows);
-    attachPanelTools();
-    attachMixer();
 }
 
 void View6_MakeIceCream::attachPanelTools() {

@@ -76,6 +76,14 @@ protected:
 
 bool Parked(const Node* node) { return node->getPosition() == Vec2(100000, 100000); }
 
+ParticleSystemQuad* Particle(Node* level, const std::string& plist) {
+    for (Node* child : level->getChildren()) {
+        auto* p = dynamic_cast<ParticleSystemQuad*>(child);
+        if (p && p->getResourceFile().find(plist) != std::string::npos) return p;
+    }
+    return nullptr;
+}
+
 // --- the bowl ---------------------------------------------------------------------------------------
 
 TEST_F(Level6, NothingRespondsUntilTheBowlArrivesThenOnlyTheSugarPack) {
@@ -159,6 +167,10 @@ TEST_F(Level6, MixingCountsOnlyInTheBowlGoesOnAfterAReleaseAndEndsAtExactly160) 
     playTo(3);
     player->press(level6::kBeater);
     player->rub(31);
+    ParticleSystemQuad* magic = Particle(level, "MagicParticle.plist");
+    ASSERT_NE(magic, nullptr);
+    EXPECT_TRUE(magic->isActive()) << "the held mixer sparkles";
+    EXPECT_EQ(magic->getPosition(), Vec2(400, 490) + Vec2(-75, -100)) << "by the mixing head (the last move was at x 400)";
     EXPECT_EQ(mix.bowlLayers[3]->getResourceName(), "V6_Bowl_Items_3_Milk_1.png") << "set at 30 and 31";
     EXPECT_EQ(mix.bowlLayers[0]->getOpacity(), 255 - 31 * 5) << "each counted move fades the sugar";
     for (int i = 0; i < 5; ++i) h->touchMove(level, Vec2(150, 900));
