@@ -83,7 +83,12 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     EXPECT_FALSE(Looping(LastPlay(h, "pour_flour.mp3"))) << "and it stopped";
     EXPECT_EQ(mix.bowlLayers[0]->getOpacity(), 255);
     EXPECT_EQ(Praises(h), 1);
-    player.spoonButter();
+    player.tap(level6::kTub);
+    h.run(0.7f);
+    Screenshot(h, "level6-group1-tub.png");
+    EXPECT_EQ(mix.butterSpoon->getPosition(), level6::kButterSpoon) << "the spoon came out of the tub";
+    player.drag(level6::kButterSpoon, level6::kSpoonDropCentre);
+    h.run(1.7f);
     player.spoonButter();
     EXPECT_EQ(mix.bowlLayers[1]->getOpacity(), 255);
     EXPECT_EQ(mix.bowlLayers[2]->getOpacity(), 255);
