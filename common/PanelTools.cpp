@@ -67,7 +67,7 @@ void PanelTools::Hold(int n) {
     if (magic_) magic_->resetSystem();
     PickSquash(row->tool);
     Sprite* other = Tool(row->alternative);
-    if (!other || !DragTool::IsArmed(other)) return;
+    if (!other || (!rules_.alternativeLeavesAgain && !DragTool::IsArmed(other))) return;
     DragTool::Disarm(other);
     Audio::getInstance()->playEffect(rules_.alternativeSound);
     other->runAction(EaseBackIn::create(MoveTo::create(0.5f, other->getPosition() + Vec2(row->alternativeExit, 0))));

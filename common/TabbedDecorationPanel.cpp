@@ -119,6 +119,11 @@ void TabbedDecorationPanel::Raise(float delay) {
     busyGuard_->runAction(Sequence::create(steps));
 }
 
+void TabbedDecorationPanel::StartIntro() {
+    ScrollIntro::Prepare(view_);
+    ScrollIntro::Run(busyGuard_, view_, layout_.firstIntroSeconds);
+}
+
 Sprite* TabbedDecorationPanel::Tab(int tab) const {
     if (tab < 1 || tab > static_cast<int>(tabs_.size())) return nullptr;
     return tabs_[static_cast<size_t>(tab - 1)];

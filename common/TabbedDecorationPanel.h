@@ -84,6 +84,9 @@ public:
     // The entry from below: after `delay`, "Panel Entry.mp3" and the layer rises by 800 in 0.5 s;
     // the first scroll intro begins after the same delay.
     void Raise(float delay);
+    // For a level that brings the panel layer in itself: the far end at once, then the first
+    // scroll intro on the busy guard.
+    void StartIntro();
 
     // Touch began, in the level layer's space: the done press, the bite, the tabs, the
     // placement, in that order. True when something took the touch.

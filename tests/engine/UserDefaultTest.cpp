@@ -203,6 +203,23 @@ TEST_F(UserDefaultTest, UnreadableStoreIsSetAsideAndDefaultsApply) {
     }
 }
 
+TEST_F(UserDefaultTest, StoreOnABadDiskIsSetAside) {
+    // Every read of /proc/self/mem at its start fails with EIO, as a bad sector would.
+    fs::create_symlink("/proc/self/mem", file());
+    logged_.clear();
+    EXPECT_EQ(store()->getIntegerForKey("AdCounter", 3), 3);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file())));
+    EXPECT_TRUE(fs::is_symlink(file().string() + ".bad"));
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("cannot be read"), std::string::npos) << logged_[0];
+
+    // The next launch finds a good store again.
+    store()->setIntegerForKey("AdCounter", 4);
+    ASSERT_TRUE(store()->flush());
+    restart();
+    EXPECT_EQ(store()->getIntegerForKey("AdCounter"), 4);
+}
+
 TEST_F(UserDefaultTest, StoreThatIsAFolderIsSetAside) {
     fs::create_directories(file() / "inner");
     EXPECT_EQ(store()->getIntegerForKey("AdCounter", 3), 3);
