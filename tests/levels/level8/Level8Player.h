@@ -122,11 +122,16 @@ public:
             seed(k, k);
     }
 
-    // Step 5: the machines' switches stand at y 521 in the layer, machine k at x 430 + 230 (k - 1)
-    // plus the row's offset; only a tap with x from 300 to 450 chooses.
-    static constexpr float kSwitchY = 521;
+    // Step 5: the machines' switches stand in a row on the panel (its height decides the row's
+    // y in the layer), machine k at x 430 + 230 (k - 1) plus the row's offset; only a tap with x
+    // from 300 to 450 chooses.
     static constexpr float kMachinePitch = 230;
-    void tapMachineAt(float x) { tap(Vec2(x, kSwitchY)); }
+    [[nodiscard]] float switchY() const {
+        const Sprite* button = h.findSprite("V5_Cone_Machine_Off.png");
+        if (!button || !button->getParent() || !level()) return 0;
+        return level()->convertToNodeSpace(button->getParent()->convertToWorldSpace(button->getPosition())).y;
+    }
+    void tapMachineAt(float x) { tap(Vec2(x, switchY())); }
     // Scrolls the row left by `by` points with a finger on the panel (above the machines).
     void scrollMachines(float by) {
         drag(Vec2(600, 800), Vec2(600 - by, 800), 10);
