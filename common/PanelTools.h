@@ -28,6 +28,7 @@ struct PanelToolRow {
     int missHint = 0;             // asked again after a miss; 0 for none
     bool stopOwnActionsOnMiss = false;  // the beater's frame animation
     bool stopAllEffectsOnMiss = false;  // levels 5 and 6 silence the mixing on a release
+    bool squashOnHold = false;  // a held tool outside a pair that still squashes (level 6's sugar pack)
 };
 
 struct PanelToolRules {

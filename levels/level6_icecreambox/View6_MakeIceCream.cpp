@@ -4,11 +4,15 @@
 
 #include <new>
 
+#include <vector>
+
 #include "common/DragTool.h"
 #include "common/HintHand.h"
 #include "common/LevelFrame.h"
+#include "common/PanelTools.h"
 #include "common/ScrollIntro.h"
 #include "common/StepFeedback.h"
+#include "common/ToolEntry.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Create.h"
@@ -37,31 +41,27 @@ bool View6_MakeIceCream::init() {
     currentTool = 1;
     nextPart = 1;
     cupTapCount = 1;
-    currentTab = 1;
 
     settingPanel = LevelFrame::AddSettingPanel(this);
     if (!settingPanel) log("%s: running without the settings overlay", kName);
     buildFrameHead();
     buildMixingArea();
     buildFrameParticles();
+    attachPanelTools();  // the mixers restart the magic particle
+    attachMixer();
     buildMachineArea();
     buildChocolate();
     buildBoxArea();
     buildFilling();
-    buildDecoration();
-    canvas.Build(this, 10);
+    buildDecoration();  // with the canvas
     ToolCome(1);
     buildFrameTail();
     return true;
 }
 
 void View6_MakeIceCream::buildFrameHead() {
-    LevelFrame::Style style;
-    style.background = "V4_Candy_Background.png";
-    style.backgroundParticleZ = 0;
-    style.handZ = 100;
-    style.ringPulse = LevelFrame::RingPulse::Narrow;
-    const LevelFrame::Head head = LevelFrame::BuildHead(this, style);
+    const LevelFrame::Head head =
+        LevelFrame::BuildHead(this, LevelFrame::Style::levels4To8(LevelFrame::RingPulse::Narrow));
     background = head.background;
     backgroundParticle = head.backgroundParticle;
     hand = head.hand;
@@ -89,71 +89,65 @@ void View6_MakeIceCream::buildFrameTail() {
 // --- group entry --------------------------------------------------------------------------------
 
 void View6_MakeIceCream::ToolCome(int group) {
-    Audio::getInstance()->playEffect("Tool Entry & Exit 1.mp3");
-    auto comeHome = [this](int n) {
-        if (Sprite* tool = panelTool(n)) tool->runAction(EaseBackOut::create(MoveTo::create(1.0f, toolHome(n))));
-    };
-    // Groups 2 and 3 arm their tools when the background's second is over, whatever the tools do.
-    auto afterASecond = [this](std::function<void()> then) {
-        if (background)
-            background->runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create(std::move(then))));
-    };
+    using Ease = GroupMove::Ease;
+    auto at = [](const Node* node) { return node ? node->getPosition() : Vec2::ZERO; };
+    // The group's own switches come first; the moves then start together.
     switch (group) {
-        case 1:
-            comeHome(1);
-            comeHome(2);
-            if (mix.mixingBowl)
-                mix.mixingBowl->runAction(Sequence::create(
-                    EaseBackOut::create(MoveTo::create(1.0f, mix.mixingBowl->getPosition() - Vec2(1000, 0))),
-                    CallFunc::create([this] {
-                        arm(panelTool(currentTool));
-                        CallHandIndication(1);
-                    })));
-            break;
-        case 2:
-            comeHome(3);
-            comeHome(4);
-            afterASecond([this] {
-                arm(panelTool(currentTool));
-                CallHandIndication(4);
-            });
-            break;
-        case 3:
-            comeHome(5);
-            comeHome(6);
-            afterASecond([this] {
-                arm(panelTool(5));
-                arm(panelTool(6));
-                CallHandIndication(7);
-            });
-            break;
-        case 4:
-            if (machine.machineLayer)
-                machine.machineLayer->runAction(Sequence::create(EaseBackOut::create(MoveTo::create(0.5f, Vec2::ZERO)),
-                                                                 CallFunc::create([this] { EffectMachineTool(); })));
-            break;
         case 5:
             boxPhase = true;
             if (box.boxScroll) box.boxScroll->setPosition(Vec2(0, 430));
             ScrollIntro::Run(background, box.boxScroll, 1.0f);
             break;
-        case 6:
-            fillPhase = true;
-            if (fill.creamBox) fill.creamBox->runAction(MoveTo::create(0.5f, Vec2(647, 564)));
-            if (fill.spatula)
-                fill.spatula->runAction(Sequence::create(EaseBackOut::create(MoveTo::create(0.5f, kSpatulaHome)),
-                                                         CallFunc::create([this] { showSpatulaRing(); })));
-            break;
+        case 6: fillPhase = true; break;
         case 7:
             decorationActive = true;
-            if (deco.decoLayer)
-                deco.decoLayer->runAction(EaseBackOut::create(
-                    MoveTo::create(0.5f, deco.decoLayer->getPosition() + Vec2(0, 1000))));
-            if (deco.decoScroll) deco.decoScroll->setContentOffset(ScrollIntro::FarEnd(deco.decoScroll), false);
-            ScrollIntro::Run(background, deco.decoScroll, 1.0f);
+            if (ScrollView* row = decoPanel.View()) row->setContentOffset(ScrollIntro::FarEnd(row), false);
+            ScrollIntro::Run(background, decoPanel.View(), 1.0f);
             break;
         default: break;
     }
+    const std::vector<GroupMove> moves = {
+        {.group = 1, .node = panelTool(1), .to = toolHome(1)},
+        {.group = 1, .node = panelTool(2), .to = toolHome(2)},
+        {.group = 1, .node = mix.mixingBowl, .to = at(mix.mixingBowl) - Vec2(1000, 0)},
+        {.group = 2, .node = panelTool(3), .to = toolHome(3)},
+        {.group = 2, .node = panelTool(4), .to = toolHome(4)},
+        {.group = 3, .node = panelTool(5), .to = toolHome(5)},
+        {.group = 3, .node = panelTool(6), .to = toolHome(6)},
+        {.group = 4, .node = machine.machineLayer, .to = Vec2::ZERO, .seconds = 0.5f},
+        {.group = 6, .node = fill.creamBox, .to = Vec2(647, 564), .seconds = 0.5f, .ease = Ease::Linear},
+        {.group = 6, .node = fill.spatula, .to = kSpatulaHome, .seconds = 0.5f},
+        {.group = 7, .node = deco.decoLayer, .to = at(deco.decoLayer) + Vec2(0, 1000), .seconds = 0.5f},
+    };
+    const std::vector<GroupReady> readies = {
+        {.group = 1,
+         .ready =
+             [this] {
+                 arm(panelTool(currentTool));
+                 CallHandIndication(1);
+             }},
+        // Groups 2 and 3 arm their tools when the background's second is over.
+        {.group = 2,
+         .ready =
+             [this] {
+                 arm(panelTool(currentTool));
+                 CallHandIndication(4);
+             },
+         .waitOn = background,
+         .wait = 1},
+        {.group = 3,
+         .ready =
+             [this] {
+                 arm(panelTool(5));
+                 arm(panelTool(6));
+                 CallHandIndication(7);
+             },
+         .waitOn = background,
+         .wait = 1},
+        {.group = 4, .ready = [this] { EffectMachineTool(); }},
+        {.group = 6, .ready = [this] { showSpatulaRing(); }},
+    };
+    ToolEntry::EnterGroup(moves, readies, group, "Tool Entry & Exit 1.mp3");
 }
 
 // --- hints --------------------------------------------------------------------------------------
@@ -214,12 +208,7 @@ bool View6_MakeIceCream::onTouchBegan(Touch* touch, Event*) {
     tapPouringCup();
     tapSwitch();
     tapSpatula();
-    if (decorationActive) {
-        const bool pressed = pressDoneButton();
-        if (eatMode && !pressed) bite();
-        switchTab();
-        placeItem();
-    }
+    if (decorationActive) decoPanel.TouchBegan(touchPoint);
     return true;
 }
 
@@ -237,7 +226,7 @@ void View6_MakeIceCream::onTouchEnded(Touch* touch, Event*) {
     touchPoint = LevelFrame::TouchPoint(this, touch);
     dropMisses();
     if (boxPhase) chooseBox();
-    if (decorationActive) pickItem();
+    if (decorationActive) decoPanel.TouchEnded(beganPoint, touchPoint);
 }
 
 void View6_MakeIceCream::onKeyReleased(KeyCode, Event*) {}
@@ -245,31 +234,11 @@ void View6_MakeIceCream::onKeyReleased(KeyCode, Event*) {}
 void View6_MakeIceCream::dropMisses() {
     if (toolDragged) {
         toolDragged = false;
-        const int n = touchedTool;
-        Sprite* tool = panelTool(n);
-        if (DragTool::ReturnHome(tool, toolHome(n))) {
-            switch (n) {
-                case 1:
-                    tool->setTexture("V6_PanelTool_1.png");
-                    CallHandIndication(1);
-                    break;
-                case 3: tool->setTexture("V4_Make_Cream_Panel_Tool_1.png"); break;
-                case 5:
-                case 6:
-                    // Only the beater runs its frame animation; the whisk's partner may still be
-                    // flying off and must get there.
-                    if (n == 5) tool->stopAllActions();
-                    Audio::getInstance()->stopAllEffects();
-                    if (magicParticle) magicParticle->setPosition(LevelFrame::kParkingPosition);
-                    if (mix.probe) mix.probe->setPosition(LevelFrame::kParkingPosition);
-                    tool->setTexture(n == 5 ? "V4_Make_Cream_Panel_Tool_6.png" : "V4_Make_Cream_Panel_Tool_7.png");
-                    break;
-                default: break;
-            }
-        }
+        panel.Miss();
     }
-    if (DragTool::ReturnHome(mix.butterSpoon, kButterSpoonHome)) CallHandIndication(3);
-    if (DragTool::ReturnHome(mix.creamSpoon, kCreamSpoonHome)) CallHandIndication(6);
+    const DropMissRow spoons[] = {{.node = mix.butterSpoon, .home = kButterSpoonHome, .hint = 3},
+                                  {.node = mix.creamSpoon, .home = kCreamSpoonHome, .hint = 6}};
+    DropMiss::Release(spoons, [this](int n) { CallHandIndication(n); });
     if (machineToolDragged) {
         machineToolDragged = false;
         const int i = touchedMachineTool;

@@ -4,10 +4,13 @@
 // groups 1 to 3 (the bowl) in View6_MakeIceCream_Mixing.cpp, group 4 (the machine and the
 // chocolate) in View6_MakeIceCream_Machine.cpp, groups 5 and 6 (the box row and the spatula) in
 // View6_MakeIceCream_Box.cpp, group 7 (decoration and eating) in View6_MakeIceCream_Decoration.cpp.
-// Each group's nodes sit in a small struct of their own.
+// Each group's nodes sit in a small struct of their own; the panel tools, the mixing and the
+// decoration panel are the shared devices of levels 4 to 8.
 
-#include "common/DecorationCanvas.h"
+#include "common/Mixer.h"
+#include "common/PanelTools.h"
 #include "common/PraiseVoice.h"
+#include "common/TabbedDecorationPanel.h"
 #include "engine/base/Types.h"
 #include "engine/events/Touch.h"
 #include "engine/nodes/Scene.h"
@@ -105,15 +108,9 @@ public:
         engine::Sprite* spatula = nullptr;
         engine::Sprite* spatulaCream = nullptr;
     };
+    // The panel itself (tabs, rows, done button, canvas) is the shared tabbed panel's.
     struct Decoration {
-        engine::Sprite* doneButton = nullptr;
-        engine::ParticleSystemQuad* doneParticle = nullptr;
         engine::Layer* decoLayer = nullptr;
-        engine::Sprite* decoPanelBack = nullptr;
-        engine::Sprite* decoTabs[kTabs] = {};
-        engine::Sprite* decoPanel = nullptr;
-        engine::ScrollView* decoScroll = nullptr;
-        engine::Sprite* decoItems[kTabs][kTabItems] = {};
     };
 
     // Read by the tests as a player would look at the screen.
@@ -123,14 +120,15 @@ public:
     [[nodiscard]] const Box& boxNodes() const { return box; }
     [[nodiscard]] const Filling& fillingNodes() const { return fill; }
     [[nodiscard]] const Decoration& decorationNodes() const { return deco; }
+    [[nodiscard]] const TabbedDecorationPanel& decorationPanel() const { return decoPanel; }
     [[nodiscard]] engine::Sprite* handSprite() const { return hand; }
     [[nodiscard]] engine::Sprite* ringSprite() const { return ring; }
     [[nodiscard]] engine::Sprite* nextButtonSprite() const { return nextButton; }
-    [[nodiscard]] engine::RenderTexture* canvasTexture() const { return canvas.Canvas(); }
+    [[nodiscard]] engine::RenderTexture* canvasTexture() const { return decoPanel.Canvas(); }
     [[nodiscard]] int mixCountValue() const { return mixCount; }
     [[nodiscard]] int nextPartValue() const { return nextPart; }
     [[nodiscard]] int chosenBoxValue() const { return chosenBox; }
-    [[nodiscard]] bool eatModeOn() const { return eatMode; }
+    [[nodiscard]] bool eatModeOn() const { return decoPanel.EatMode(); }
 
 protected:
     View6_MakeIceCream() = default;
@@ -150,6 +148,8 @@ private:
 
     // --- groups 1 to 3: the bowl (View6_MakeIceCream_Mixing.cpp) -------------------------------
     void buildMixingArea();
+    void attachPanelTools();
+    void attachMixer();
     void pickPanelTool();
     void butterSpoonBegan();
     void creamSpoonBegan();
@@ -162,8 +162,9 @@ private:
     void pourMilk();
     void dipCreamSpoon();
     void dropCream();
-    void mixMoved(int mixer);
-    void mixDone(engine::Sprite* mixer);
+    void mixMoved();
+    void mixSound();
+    void mixDone();
 
     // --- group 4: the machine and the chocolate (View6_MakeIceCream_Machine.cpp) ---------------
     void buildMachineArea();
@@ -193,12 +194,7 @@ private:
 
     // --- group 7: decoration and eating (View6_MakeIceCream_Decoration.cpp) ---------------------
     void buildDecoration();
-    bool pressDoneButton();
-    void bite();
-    void switchTab();
-    void placeItem();
-    void pickItem();
-    void pourTopping(int j, engine::Vec2 from);
+    void pourTopping(int j, engine::Vec2 inView);
 
     // --- frame members ----------------------------------------------------------------------------
     SettingPanel* settingPanel = nullptr;  // may be missing: every call into it is skipped then
@@ -214,9 +210,6 @@ private:
     PraiseVoice praise;
     engine::Vec2 touchPoint;
     engine::Vec2 beganPoint;
-    DecorationCanvas canvas;
-    bool eatMode = false;
-    int placedCount = 0;
 
     // --- the level's state --------------------------------------------------------------------------
     int currentTool = 0;
@@ -238,10 +231,11 @@ private:
     int scoopCount = 0;
     bool fillPhase = false;
     bool decorationActive = false;
-    int decoNextCount = 0;
-    int currentTab = 0;
-    bool itemPicked = false;
-    int pickedItem = 0;
+
+    PanelTools panel;
+    Mixer mixer;
+    // Its done button, canvas, bites, eat mode, placed count, current tab and picked item.
+    TabbedDecorationPanel decoPanel;
 
     Mixing mix;
     Machine machine;

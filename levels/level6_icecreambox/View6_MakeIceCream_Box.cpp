@@ -8,21 +8,21 @@
 
 #include "common/DragTool.h"
 #include "common/LevelFrame.h"
-#include "common/PagedDecorationPanel.h"
+#include "common/PanelTools.h"
 #include "common/ScrollIntro.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/ScrollView.h"
-#include "levels/level1_kulfi/View1_Layout.h"
+#include "common/LayoutTable.h"
 #include "levels/level6_icecreambox/View6_Layout.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "shell/ScreenAdapt.h"
 
 using namespace engine;
 using namespace View6Layout;
-using View1Layout::In;
-using View1Layout::Row;
+using LayoutTable::In;
+using LayoutTable::Row;
 
 namespace {
 
@@ -76,7 +76,7 @@ void View6_MakeIceCream::buildBoxArea() {
                         .visible = false});
         rows.push_back({.file = "V6_IceCreamUseBox_1.png", .sprite = &box.boxBody, .at = kBoxPlace});
         rows.push_back({.file = "V6_IceCreamUseBox_1.png", .sprite = &box.boxFront, .at = kBoxPlace});
-        View1Layout::Build(box.boxLayer, rows);
+        LayoutTable::Build(box.boxLayer, rows);
     }
     box.boxSpoon = LevelFrame::AddSprite(this, "V6_IceCreamUseBoxSpoon_1.png", Vec2(1086, 959), 0);
 }
@@ -90,7 +90,7 @@ void View6_MakeIceCream::buildFilling() {
         rows.push_back({.file = creamImages[s].c_str(), .sprite = &fill.creamInBox[s], .parent = &fill.creamBox, .place = In::ParentCentre});
     rows.push_back({.file = "V6_IceCream_Spetula.png", .sprite = &fill.spatula, .at = kSpatulaHome + Vec2(700, 0), .opacity = DragTool::kUsed});
     // clang-format on
-    View1Layout::Build(this, rows);
+    LayoutTable::Build(this, rows);
     if (!fill.spatula) return;
     const Size size = fill.spatula->getContentSize();
     fill.spatulaCream = LevelFrame::AddSprite(fill.spatula, "V6_IceCream_Spetula_Cream.png",
@@ -138,7 +138,7 @@ void View6_MakeIceCream::chooseBox() {
 
     chosenBox = k;
     TapSound();
-    PagedDecorationPanel::PickSquash(box.boxThumbs[k - 1]);
+    PanelTools::PickSquash(box.boxThumbs[k - 1]);
     Sprite* spoon = box.boxSpoon;
     if (spoon) spoon->setTexture(Numbered("V6_IceCreamUseBoxSpoon_%d.png", k));
     box.boxFront->setTexture(Numbered("V6_IceCreamUseBox_%d.png", k));

@@ -11,15 +11,15 @@
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/particles/ParticleSystemQuad.h"
-#include "levels/level1_kulfi/View1_Layout.h"
+#include "common/LayoutTable.h"
 #include "levels/level6_icecreambox/View6_Layout.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "shell/ScreenAdapt.h"
 
 using namespace engine;
 using namespace View6Layout;
-using View1Layout::In;
-using View1Layout::Row;
+using LayoutTable::In;
+using LayoutTable::Row;
 
 namespace {
 
@@ -78,7 +78,7 @@ void View6_MakeIceCream::buildMachineArea() {
     for (int k = 0; k < kMachineParts; ++k)
         rows.push_back({.file = toolImages[k].c_str(), .sprite = &machine.machineTools[k], .at = kMachineToolHomes[k]});
     // clang-format on
-    View1Layout::Build(machine.machineLayer, rows);
+    LayoutTable::Build(machine.machineLayer, rows);
 }
 
 void View6_MakeIceCream::buildChocolate() {
@@ -94,7 +94,7 @@ void View6_MakeIceCream::buildChocolate() {
     rows.push_back({.file = "V6_Cup_Choco_1.png", .sprite = &choc.pouringCup, .at = kPouringCupPlace, .opacity = 0});
     rows.push_back({.file = "MachineMixStarParticle.plist", .particle = &choc.starParticle, .at = {362, 666}, .z = 50});
     // clang-format on
-    View1Layout::Build(this, rows);
+    LayoutTable::Build(this, rows);
 }
 
 Vec2 View6_MakeIceCream::machinePoint() const {

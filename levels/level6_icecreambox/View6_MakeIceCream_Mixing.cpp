@@ -5,20 +5,22 @@
 
 #include "common/DragTool.h"
 #include "common/LevelFrame.h"
-#include "common/PagedDecorationPanel.h"
+#include "common/Mixer.h"
+#include "common/PanelTools.h"
+#include "common/TiltingPour.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/particles/ParticleSystemQuad.h"
-#include "levels/level1_kulfi/View1_Layout.h"
+#include "common/LayoutTable.h"
 #include "levels/level6_icecreambox/View6_Layout.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "shell/ScreenAdapt.h"
 
 using namespace engine;
 using namespace View6Layout;
-using View1Layout::In;
-using View1Layout::Row;
+using LayoutTable::In;
+using LayoutTable::Row;
 
 namespace {
 
@@ -36,18 +38,12 @@ constexpr const char* kPanelImages[6] = {"V6_PanelTool_1.png",
 constexpr const char* kHeldImages[6] = {"V6_UseTool_1.png", nullptr, "V4_Make_Cream_Use_Tool_1.png", nullptr,
                                         "V4_Make_Cream_Use_Tool_6.png", "V4_Make_Cream_Use_Tool_7.png"};
 
-// The milk layer's pictures as the count passes these (each set on two successive counts).
-struct MixPicture {
-    int count;
-    const char* image;
-};
-constexpr MixPicture kMixPictures[] = {{30, "V6_Bowl_Items_3_Milk_1.png"},
-                                       {60, "V6_Bowl_Items_3_Milk_2.png"},
-                                       {100, "V6_Bowl_Items_3_Milk_3.png"},
-                                       {140, "V6_Bowl_Items_3_Milk_4.png"}};
-
 // The mixers' probe trails the finger so that the tool's head, not the hand, stirs the bowl.
-Vec2 ProbeOffset(int mixer) { return mixer == kBeater ? Vec2(-75, -120) : Vec2(-50, -100); }
+constexpr Vec2 kBeaterProbe{-75, -120};
+constexpr Vec2 kWhiskProbe{-50, -100};
+// The beater's whirr may come every 2 s, the whisk's glitter every 1.5 s.
+constexpr float kBeaterThrottle = 2;
+constexpr float kWhiskThrottle = 1.5f;
 
 }  // namespace
 
@@ -80,22 +76,55 @@ void View6_MakeIceCream::buildMixingArea() {
     };
     // clang-format on
     rows.insert(rows.end(), std::begin(steps), std::end(steps));
-    View1Layout::Build(this, rows);
+    LayoutTable::Build(this, rows);
+}
+
+void View6_MakeIceCream::attachPanelTools() {
+    std::vector<PanelToolRow> rows;
+    for (int n = 1; n <= kPanelTools; ++n)
+        rows.push_back({.tool = panelTool(n), .home = toolHome(n), .panelImage = kPanelImages[n - 1],
+                        .heldImage = kHeldImages[n - 1]});
+    rows[0].missHint = 1;
+    rows[0].squashOnHold = true;
+    for (int n : {kBeater, kWhisk}) {
+        PanelToolRow& row = rows[static_cast<size_t>(n - 1)];
+        row.probed = true;
+        row.probeOffset = n == kBeater ? kBeaterProbe : kWhiskProbe;
+        row.alternative = n == kBeater ? kWhisk : kBeater;
+        row.alternativeExit = n == kBeater ? 800 : -800;
+        row.stopAllEffectsOnMiss = true;
+    }
+    // Only the beater runs a frame animation; the whisk's partner may still be flying off.
+    rows[kBeater - 1].stopOwnActionsOnMiss = true;
+    panel.Attach(std::move(rows), {.heldZ = 10, .pickNeedsIdle = true}, mix.probe, magicParticle);
+    panel.showHint = [this](int n) { CallHandIndication(n); };
+}
+
+void View6_MakeIceCream::attachMixer() {
+    Sprite* milk = mix.bowlLayers[kMilkLayer - 1];
+    MixerRules rules;
+    rules.area = kMixRect;
+    rules.endCount = kMixEnd;
+    rules.throttleSeconds = kBeaterThrottle;
+    rules.pictureLayer = milk;
+    rules.pictures = {{30, "V6_Bowl_Items_3_Milk_1.png"},
+                      {60, "V6_Bowl_Items_3_Milk_2.png"},
+                      {100, "V6_Bowl_Items_3_Milk_3.png"},
+                      {140, "V6_Bowl_Items_3_Milk_4.png"}};
+    for (int k = 0; k < kBowlLayers; ++k)
+        if (k != kMilkLayer - 1) rules.fadingLayers.push_back(mix.bowlLayers[k]);
+    rules.exitBy = Vec2(-800, 0);
+    mixer.onSound = [this] { mixSound(); };
+    mixer.onCount = [this](int count, bool) { mixCount = count; };
+    mixer.onEnd = [this] { mixDone(); };
+    mixer.Attach(rules, background, mix.probe);
 }
 
 // --- touches ------------------------------------------------------------------------------------
 
 void View6_MakeIceCream::pickPanelTool() {
-    int n = 0;
-    for (int k = 1; k <= kPanelTools && n == 0; ++k) {
-        Sprite* tool = panelTool(k);
-        if (DragTool::IsArmed(tool) && tool->getNumberOfRunningActions() == 0 &&
-            tool->getBoundingBox().containsPoint(touchPoint))
-            n = k;
-    }
+    const int n = panel.Pick(touchPoint);
     if (n == 0) return;
-    Sprite* tool = panelTool(n);
-    TapSound();
     hideHint();
     touchedTool = n;
     if (n == 2) {
@@ -104,21 +133,10 @@ void View6_MakeIceCream::pickPanelTool() {
     }
     if (n == 4) return;  // the cream bowl is never armed; the spoon dips into it
     toolDragged = true;
-    tool->setTag(DragTool::kDraggedTag);
-    tool->setLocalZOrder(10);
-    if (kHeldImages[n - 1]) tool->setTexture(kHeldImages[n - 1]);
-    if (n == 1) PagedDecorationPanel::PickSquash(tool);
-    if (n == kBeater || n == kWhisk) {
-        if (magicParticle) magicParticle->resetSystem();
-        PagedDecorationPanel::PickSquash(tool);
-        Sprite* other = panelTool(n == kBeater ? kWhisk : kBeater);
-        if (other) {
-            DragTool::Disarm(other);
-            Audio::getInstance()->playEffect("Panel Entry.mp3");
-            const Vec2 away(n == kBeater ? 800 : -800, 0);
-            other->runAction(EaseBackIn::create(MoveTo::create(0.5f, other->getPosition() + away)));
-        }
-    }
+    panel.Hold(n);
+    if (n == kBeater || n == kWhisk)
+        mixer.SetTool(panelTool(n), n == kBeater ? kBeaterProbe : kWhiskProbe,
+                      n == kBeater ? kBeaterThrottle : kWhiskThrottle);
 }
 
 void View6_MakeIceCream::butterSpoonBegan() {
@@ -144,14 +162,17 @@ void View6_MakeIceCream::creamSpoonBegan() {
 }
 
 void View6_MakeIceCream::panelToolMoved() {
-    Sprite* tool = panelTool(touchedTool);
-    if (!toolDragged || !DragTool::IsDragged(tool)) return;
+    if (!toolDragged || !panel.Drag(touchPoint)) return;
     if (touchedTool == kBeater || touchedTool == kWhisk) {
-        mixMoved(touchedTool);
+        mixMoved();
         return;
     }
-    tool->setPosition(touchPoint);
+    Sprite* tool = panelTool(touchedTool);
     if (!DragTool::Meets(tool, kPourDrop)) return;
+    panel.Release();
+    toolDragged = false;
+    tool->setTag(DragTool::kIdleTag);
+    DragTool::Disarm(tool);
     if (touchedTool == 1) pourSugar();
     if (touchedTool == 3) pourMilk();
 }
@@ -168,31 +189,50 @@ void View6_MakeIceCream::creamSpoonMoved() {
     if (DragTool::Drop(mix.creamSpoon, kSpoonDrop)) dropCream();
 }
 
-// --- the sugar ------------------------------------------------------------------------------------
+// --- the sugar and the milk -------------------------------------------------------------------------
 
 void View6_MakeIceCream::pourSugar() {
     Sprite* pack = panelTool(1);
-    pack->setTag(DragTool::kIdleTag);
-    DragTool::Disarm(pack);
-    const Vec2 exit = pack->getPosition() - Vec2(1000, 0);
-    pack->runAction(Sequence::create(
-        MoveTo::create(0.5f, Vec2(511, 490)), RotateBy::create(0.3f, -45), CallFunc::create([this] {
-            // The pack's pour sounds like flour: the game has always used that clip for it.
-            Audio::getInstance()->playEffect("pour_flour.mp3", true);
-            if (mix.sugarParticle) mix.sugarParticle->resetSystem();
-            if (mix.bowlLayers[0]) mix.bowlLayers[0]->runAction(FadeTo::create(2.0f, 255));
-        }),
-        DelayTime::create(2.0f), CallFunc::create([this] {
-            Audio::getInstance()->stopAllEffects();
-            if (mix.sugarParticle) mix.sugarParticle->stopSystem();
-            successAt(mix.mixingBowl->getPosition());
-        }),
-        DelayTime::create(0.2f), RotateBy::create(0.3f, 45), EaseBackIn::create(MoveTo::create(0.5f, exit)),
-        CallFunc::create([this] {
-            ++currentTool;
-            arm(panelTool(currentTool));
-            CallHandIndication(2);
-        })));
+    PourRules rules;
+    rules.standPoint = Vec2(511, 490);
+    rules.moveSeconds = 0.5f;
+    rules.tiltX = rules.tiltY = -45;
+    rules.pourSeconds = 2;
+    // The pack's pour sounds like flour: the game has always used that clip for it.
+    rules.loopSound = "pour_flour.mp3";
+    rules.loopStop = PourRules::LoopStop::AllEffects;
+    rules.untiltDelay = 0.2f;
+    rules.entrySoundOnExit = false;
+    TiltingPour::Run({pack, mix.sugarParticle, mix.bowlLayers[0]}, rules, pack->getPosition(), nullptr,
+                     {.started = {},
+                      .finished = [this] { successAt(mix.mixingBowl->getPosition()); },
+                      .gone =
+                          [this] {
+                              ++currentTool;
+                              arm(panelTool(currentTool));
+                              CallHandIndication(2);
+                          }});
+}
+
+void View6_MakeIceCream::pourMilk() {
+    Sprite* bottle = panelTool(3);
+    PourRules rules;
+    rules.standPoint = Vec2(515, 577);
+    rules.tiltWhileMoving = true;
+    rules.pourSeconds = 4;
+    rules.loopSound = "pour_milk.mp3";
+    rules.layer = PourRules::Layer::Grow;
+    rules.untiltDelay = 0.2f;
+    TiltingPour::Run({bottle, mix.milkParticle, mix.bowlLayers[kMilkLayer - 1]}, rules, bottle->getPosition(),
+                     &pourSoundId,
+                     {.started = {},
+                      .finished = [this] { successAt(mix.mixingBowl->getPosition()); },
+                      .gone =
+                          [this] {
+                              mix.creamSpoon->setPosition(kCreamSpoonHome);
+                              arm(mix.creamSpoon);
+                              CallHandIndication(5);
+                          }});
 }
 
 // --- the butter -------------------------------------------------------------------------------------
@@ -247,38 +287,6 @@ void View6_MakeIceCream::dropButter() {
         })));
 }
 
-// --- the milk -------------------------------------------------------------------------------------------
-
-void View6_MakeIceCream::pourMilk() {
-    Sprite* bottle = panelTool(3);
-    toolDragged = false;
-    bottle->setTag(DragTool::kIdleTag);
-    DragTool::Disarm(bottle);
-    const Vec2 exit = bottle->getPosition() - Vec2(1000, 0);
-    bottle->runAction(Sequence::create(
-        Spawn::create(MoveTo::create(0.3f, Vec2(515, 577)), RotateBy::create(0.3f, -90)), CallFunc::create([this] {
-            if (mix.milkParticle) mix.milkParticle->resetSystem();
-            pourSoundId = Audio::getInstance()->playEffect("pour_milk.mp3", true);
-            if (Sprite* milk = mix.bowlLayers[kMilkLayer - 1]) {
-                milk->setOpacity(255);
-                milk->setScale(0);
-                milk->runAction(ScaleTo::create(4.0f, 1.0f));
-            }
-        }),
-        DelayTime::create(4.0f), CallFunc::create([this] {
-            if (mix.milkParticle) mix.milkParticle->stopSystem();
-            Audio::getInstance()->stopEffect(pourSoundId);
-            successAt(mix.mixingBowl->getPosition());
-        }),
-        DelayTime::create(0.2f), RotateBy::create(0.3f, 90),
-        CallFunc::create([] { Audio::getInstance()->playEffect("Panel Entry.mp3"); }),
-        EaseBackIn::create(MoveTo::create(0.5f, exit)), CallFunc::create([this] {
-            mix.creamSpoon->setPosition(kCreamSpoonHome);
-            arm(mix.creamSpoon);
-            CallHandIndication(5);
-        })));
-}
-
 // --- the cream ------------------------------------------------------------------------------------------
 
 void View6_MakeIceCream::dipCreamSpoon() {
@@ -323,58 +331,50 @@ void View6_MakeIceCream::dropCream() {
 
 // --- the mixing -----------------------------------------------------------------------------------------
 
-void View6_MakeIceCream::mixMoved(int mixer) {
-    Sprite* tool = panelTool(mixer);
-    Sprite* milk = mix.bowlLayers[kMilkLayer - 1];
-    if (mix.probe) mix.probe->setPosition(touchPoint + ProbeOffset(mixer));
-    tool->setPosition(touchPoint);
-    if (!DragTool::Meets(mix.probe, kMixRect)) {
-        if (mixer == kBeater) {
-            tool->stopAllActions();
-            tool->setTexture("V4_Make_Cream_Use_Tool_6_1.png");
-        }
-        if (milk) milk->setScale(1);
-        if (magicParticle) magicParticle->setPosition(LevelFrame::kParkingPosition);
-        return;
+void View6_MakeIceCream::mixMoved() {
+    Sprite* tool = panelTool(touchedTool);
+    switch (mixer.Drag(touchPoint)) {
+        case Mixer::Move::NotHeld: break;
+        case Mixer::Move::Counted:
+            if (magicParticle && !mixer.Finished())
+                magicParticle->setPosition(touchPoint + Vec2(touchedTool == kBeater ? -75 : -50, -100));
+            break;
+        case Mixer::Move::Outside:
+            if (touchedTool == kBeater) {
+                tool->stopAllActions();
+                tool->setTexture("V4_Make_Cream_Use_Tool_6_1.png");
+            }
+            if (Sprite* milk = mix.bowlLayers[kMilkLayer - 1]) milk->setScale(1);
+            if (magicParticle) magicParticle->setPosition(LevelFrame::kParkingPosition);
+            break;
     }
-    if (magicParticle) magicParticle->setPosition(touchPoint + Vec2(mixer == kBeater ? -75 : -50, -100));
-    // The sound, the beater's whirr and the bowl's wobble come at most once per throttle; the
-    // count goes on with every move.
-    if (background && background->getNumberOfRunningActions() == 0) {
-        if (mixer == kBeater) {
-            if (tool->getNumberOfRunningActions() == 0)
-                if (Animation* frames = Animation::createWithSpriteFiles(
-                        {"V4_Make_Cream_Use_Tool_6_1.png", "V4_Make_Cream_Use_Tool_6_2.png"}, 0.1f))
-                    tool->runAction(RepeatForever::create(Animate::create(frames)));
-            Audio::getInstance()->playEffect("spa_steam machine.mp3");
-            background->runAction(DelayTime::create(2.0f));
-            if (milk) milk->runAction(Sequence::create(ScaleTo::create(1.0f, 0.95f), ScaleTo::create(1.0f, 1.0f)));
-        } else {
-            Audio::getInstance()->playEffect("spa_glitter.mp3");
-            background->runAction(DelayTime::create(1.5f));
-            if (milk && milk->getNumberOfRunningActions() == 0)
-                milk->runAction(Sequence::create(ScaleTo::create(0.5f, 0.95f), ScaleTo::create(0.5f, 1.0f)));
-        }
-    }
-    ++mixCount;
-    for (int k = 0; k < kBowlLayers; ++k) {
-        Sprite* layer = mix.bowlLayers[k];
-        if (k == kMilkLayer - 1 || !layer || layer->getOpacity() < 5) continue;
-        layer->setOpacity(static_cast<uint8_t>(layer->getOpacity() - 5));
-    }
-    const int c = mixCount & ~1;
-    for (const MixPicture& picture : kMixPictures)
-        if (c == picture.count && milk) milk->setTexture(picture.image);
-    if (c == kMixEnd) mixDone(tool);
 }
 
-void View6_MakeIceCream::mixDone(Sprite* mixer) {
+// The throttle let a sound through: the beater whirrs and spins, the whisk glitters, and the
+// milk wobbles (the whisk's only when it is still).
+void View6_MakeIceCream::mixSound() {
+    Sprite* tool = panelTool(touchedTool);
+    Sprite* milk = mix.bowlLayers[kMilkLayer - 1];
+    if (touchedTool == kBeater) {
+        if (tool->getNumberOfRunningActions() == 0)
+            if (Animation* frames = Animation::createWithSpriteFiles(
+                    {"V4_Make_Cream_Use_Tool_6_1.png", "V4_Make_Cream_Use_Tool_6_2.png"}, 0.1f))
+                tool->runAction(RepeatForever::create(Animate::create(frames)));
+        Audio::getInstance()->playEffect("spa_steam machine.mp3");
+        if (milk) milk->runAction(Sequence::create(ScaleTo::create(1.0f, 0.95f), ScaleTo::create(1.0f, 1.0f)));
+        return;
+    }
+    Audio::getInstance()->playEffect("spa_glitter.mp3");
+    if (milk && milk->getNumberOfRunningActions() == 0)
+        milk->runAction(Sequence::create(ScaleTo::create(0.5f, 0.95f), ScaleTo::create(0.5f, 1.0f)));
+}
+
+// The 160th move: the mixer is already untagged, disarmed and leaving to the left.
+void View6_MakeIceCream::mixDone() {
+    panel.Release();
     Audio::getInstance()->stopAllEffects();
     successAt(mix.mixingBowl->getPosition());
-    mixer->setTag(DragTool::kIdleTag);
-    DragTool::Disarm(mixer);
     if (magicParticle) magicParticle->setPosition(LevelFrame::kParkingPosition);
-    mixer->runAction(EaseBackIn::create(MoveTo::create(0.5f, mixer->getPosition() - Vec2(800, 0))));
     mix.mixingBowl->runAction(
         Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, mix.mixingBowl->getPosition() + Vec2(1000, 0))),
                          CallFunc::create([this] { ToolCome(4); })));

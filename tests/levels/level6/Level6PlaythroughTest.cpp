@@ -83,7 +83,12 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     EXPECT_FALSE(Looping(LastPlay(h, "pour_flour.mp3"))) << "and it stopped";
     EXPECT_EQ(mix.bowlLayers[0]->getOpacity(), 255);
     EXPECT_EQ(Praises(h), 1);
-    player.spoonButter();
+    player.tap(level6::kTub);
+    h.run(0.7f);
+    Screenshot(h, "level6-group1-tub.png");
+    EXPECT_EQ(mix.butterSpoon->getPosition(), level6::kButterSpoon) << "the spoon came out of the tub";
+    player.drag(level6::kButterSpoon, level6::kSpoonDropCentre);
+    h.run(1.7f);
     player.spoonButter();
     EXPECT_EQ(mix.bowlLayers[1]->getOpacity(), 255);
     EXPECT_EQ(mix.bowlLayers[2]->getOpacity(), 255);
@@ -166,7 +171,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(1.5f);
 
     // --- group 7: decoration and eating -------------------------------------------------------------------------
-    const auto& deco = level->decorationNodes();
+    const TabbedDecorationPanel& deco = level->decorationPanel();
     player.tap(level6::Tab(2));
     h.run(1.4f);
     player.tap(level6::DecoItem(2));
@@ -175,7 +180,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     player.tap(Vec2(450, 520));
     EXPECT_NE(level->getChildByTag(4001), nullptr);
     EXPECT_NE(level->getChildByTag(4002), nullptr);
-    EXPECT_TRUE(deco.doneButton->isVisible());
+    EXPECT_TRUE(deco.DoneButton()->isVisible());
     player.tap(level6::Tab(4));
     h.run(1.4f);
     player.tap(level6::DecoItem(3));
@@ -185,7 +190,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     Screenshot(h, "level6-group7-decorated.png");
 
-    h.tapNode(deco.doneButton);  // eat mode
+    h.tapNode(deco.DoneButton());  // eat mode
     h.run(0.6f);
     EXPECT_EQ(h.plays("tap to eat.mp3"), 1);
     EXPECT_TRUE(level->eatModeOn());
@@ -201,7 +206,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     Screenshot(h, "level6-group7-eaten.png");
 
     h.run(0.5f);
-    h.tapNode(deco.doneButton);  // the level end
+    h.tapNode(deco.DoneButton());  // the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
     h.run(0.6f);
     Sprite* home = h.findSprite("SettingItem2.png");

@@ -76,6 +76,14 @@ protected:
 
 bool Parked(const Node* node) { return node->getPosition() == Vec2(100000, 100000); }
 
+ParticleSystemQuad* Particle(Node* level, const std::string& plist) {
+    for (Node* child : level->getChildren()) {
+        auto* p = dynamic_cast<ParticleSystemQuad*>(child);
+        if (p && p->getResourceFile().find(plist) != std::string::npos) return p;
+    }
+    return nullptr;
+}
+
 // --- the bowl ---------------------------------------------------------------------------------------
 
 TEST_F(Level6, NothingRespondsUntilTheBowlArrivesThenOnlyTheSugarPack) {
@@ -97,7 +105,11 @@ TEST_F(Level6, NothingRespondsUntilTheBowlArrivesThenOnlyTheSugarPack) {
 TEST_F(Level6, APourToolReleasedBesideTheBowlIsHomeAtOnceWithItsPanelPicture) {
     const auto& mix = level->mixingNodes();
     h->run(1.1f);
-    player->drag(level6::kSugarPack, Vec2(600, 800));
+    player->press(level6::kSugarPack);
+    EXPECT_EQ(mix.panelTools[0]->getResourceName(), "V6_UseTool_1.png");
+    EXPECT_GT(mix.panelTools[0]->getNumberOfRunningActions(), 0u) << "the pack squashes as it is taken";
+    player->moveTo(level6::kSugarPack, Vec2(600, 800));
+    player->release(Vec2(600, 800));
     EXPECT_EQ(mix.panelTools[0]->getPosition(), level6::kSugarPack);
     EXPECT_EQ(mix.panelTools[0]->getResourceName(), "V6_PanelTool_1.png");
     EXPECT_LT(level->handSprite()->getPosition().distance(level6::kSugarPack), 10) << "hint 1 again, from the pack";
@@ -108,7 +120,10 @@ TEST_F(Level6, APourToolReleasedBesideTheBowlIsHomeAtOnceWithItsPanelPicture) {
     player->spoonButter();
     player->spoonButter();
     h->run(1.6f);
-    player->drag(level6::kMilkBottle, Vec2(600, 800));
+    player->press(level6::kMilkBottle);
+    EXPECT_EQ(mix.panelTools[2]->getNumberOfRunningActions(), 0u) << "the bottle does not squash";
+    player->moveTo(level6::kMilkBottle, Vec2(600, 800));
+    player->release(Vec2(600, 800));
     EXPECT_EQ(mix.panelTools[2]->getPosition(), level6::kMilkBottle);
     EXPECT_EQ(mix.panelTools[2]->getResourceName(), "V4_Make_Cream_Panel_Tool_1.png");
     EXPECT_TRUE(Parked(level->handSprite())) << "the milk bottle shows no hint";
@@ -152,6 +167,10 @@ TEST_F(Level6, MixingCountsOnlyInTheBowlGoesOnAfterAReleaseAndEndsAtExactly160) 
     playTo(3);
     player->press(level6::kBeater);
     player->rub(31);
+    ParticleSystemQuad* magic = Particle(level, "MagicParticle.plist");
+    ASSERT_NE(magic, nullptr);
+    EXPECT_TRUE(magic->isActive()) << "the held mixer sparkles";
+    EXPECT_EQ(magic->getPosition(), Vec2(400, 490) + Vec2(-75, -100)) << "by the mixing head (the last move was at x 400)";
     EXPECT_EQ(mix.bowlLayers[3]->getResourceName(), "V6_Bowl_Items_3_Milk_1.png") << "set at 30 and 31";
     EXPECT_EQ(mix.bowlLayers[0]->getOpacity(), 255 - 31 * 5) << "each counted move fades the sugar";
     for (int i = 0; i < 5; ++i) h->touchMove(level, Vec2(150, 900));
@@ -301,25 +320,26 @@ TEST_F(Level6, TheLastBoxScrollsIntoViewAndCanBeChosen) {
 
 TEST_F(Level6, TheDoneButtonWaitsForAPlacementOrAPour) {
     playTo(7);
-    const auto& deco = level->decorationNodes();
-    EXPECT_FALSE(deco.doneButton->isVisible());
+    const TabbedDecorationPanel& deco = level->decorationPanel();
+    EXPECT_FALSE(deco.DoneButton()->isVisible());
     player->tap(level6::DecoItem(1));
     h->run(0.5f);
-    EXPECT_FALSE(deco.doneButton->isVisible()) << "a picked item alone";
+    EXPECT_FALSE(deco.DoneButton()->isVisible()) << "a picked item alone";
     player->tap(Vec2(100, 900));
-    EXPECT_FALSE(deco.doneButton->isVisible()) << "a tap outside the box places nothing";
+    EXPECT_FALSE(deco.DoneButton()->isVisible()) << "a tap outside the box places nothing";
     EXPECT_EQ(level->getChildByTag(4001), nullptr);
     player->tap(Vec2(380, 500));
-    EXPECT_TRUE(deco.doneButton->isVisible());
+    EXPECT_TRUE(deco.DoneButton()->isVisible());
     EXPECT_NE(level->getChildByTag(4001), nullptr);
 }
 
 TEST_F(Level6, ASecondToppingReplacesTheFirstAndOneTooSoonOnlyShowsTheButton) {
     playTo(7);
     const auto& box = level->boxNodes();
+    EXPECT_EQ(level->decorationPanel().Tab(4)->getResourceName(), "V4_Corn_Decoration_Panel_Item_5.png");
     player->tap(level6::Tab(4));
     h->run(1.4f);
-    EXPECT_EQ(level->decorationNodes().decoItems[3][0]->getResourceName(), "V6_IceCream_Deco_Panel_Cream_5_1.png");
+    EXPECT_EQ(level->decorationPanel().Item(4, 1)->getResourceName(), "V6_IceCream_Deco_Panel_Cream_5_1.png");
     player->tap(level6::DecoItem(3));
     h->run(0.45f);
     player->tap(level6::DecoItem(4));  // within the first topping's 0.7 s
@@ -330,7 +350,24 @@ TEST_F(Level6, ASecondToppingReplacesTheFirstAndOneTooSoonOnlyShowsTheButton) {
     EXPECT_EQ(box.boxTopping->getResourceName(), "V6_IceCream_Deco_Use_Cream_5_5.png");
     EXPECT_EQ(h->findSprites("V6_IceCream_Deco_Use_Cream_5_5.png").size(), 1u) << "one topping, on the box";
     EXPECT_EQ(h->findSprite("V6_IceCream_Deco_Use_Cream_5_3.png"), nullptr);
-    EXPECT_TRUE(level->decorationNodes().doneButton->isVisible());
+    EXPECT_TRUE(level->decorationPanel().DoneButton()->isVisible());
+}
+
+TEST_F(Level6, EatingDrawsTheBoxFrontOverTheItemsPlacedOnIt) {
+    playTo(7);  // box 1, red
+    player->tap(level6::DecoItem(1));
+    h->run(0.5f);
+    const Vec2 onFront(300, 552), onCream(386, 470);
+    player->tap(onFront);
+    player->tap(onCream);
+    h->run(0.5f);
+    h->tapNode(level->decorationPanel().DoneButton());
+    const Image& dish = level->canvasTexture()->getTexture()->getImage();
+    auto pixel = [&](Vec2 p) { return dish.at(int(p.x), dish.height - 1 - int(p.y)); };
+    EXPECT_GT(redOf(pixel(onFront)), 180);
+    EXPECT_LT(greenOf(pixel(onFront)), 120) << "the red front over the yellow star";
+    EXPECT_GT(greenOf(pixel(onCream)), 180) << "the star on the cream shows";
+    EXPECT_FALSE(level->getChildByTag(4001)->isVisible()) << "the canvas shows it now";
 }
 
 // --- the frame -----------------------------------------------------------------------------------------------------------
