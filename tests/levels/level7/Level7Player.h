@@ -139,10 +139,10 @@ public:
         drag(tool(Level::SaltShaker)->getPosition(), kBowlMouth);
     }
     // The beater's probe trails the finger by (-75, -120), the whisk's by (-50, -100): at y 490
-    // and x 350 .. 550 either meets the bowl.
+    // and x 350 .. 500 either meets the bowl.
     void mix(int mixer, int moves = 160) {
         ASSERT_TRUE(waitReady(tool(mixer), 10));
-        rub(tool(mixer)->getPosition(), 490, moves, 350, 550);
+        rub(tool(mixer)->getPosition(), 490, moves, 350, 500);
     }
     void batter(int mixer = Level::Beater) {
         sugar();
