@@ -18,6 +18,9 @@ struct BakeParts {
     engine::ParticleSystemQuad* smoke = nullptr;
     engine::Sprite* bakedCone = nullptr;  // the machine's child, hidden
     std::vector<engine::Node*> hide;      // the grease and batter, under the closed lid
+    // A button sprite on the machine (level 7): then the tap is tested in the machine's space on
+    // the button while it is armed, rather than in the rectangle.
+    engine::Sprite* button = nullptr;
 };
 
 struct BakeRules {
@@ -25,6 +28,20 @@ struct BakeRules {
     const char* closedImage = "V5_Corn_Machine_Close.png";
     const char* openImage = "V5_Corn_Machine_Open.png";
     float bakeSeconds = 8;
+    // Level 7's machine has closed by itself before the tap: the tap only lights the button.
+    bool closeOnTap = true;
+    const char* buttonOnImage = nullptr;
+    // From the tap to the steam loop, and from the loop to the smoke.
+    float steamDelay = 0.3f;
+    float smokeDelay = 2;
+    // Opening: the door sound and the button put away (level 7); the cone jumps (level 5).
+    bool doorSoundOnOpen = false;
+    bool coneJumps = true;
+    // The leave, 1 s after opening: the machine and the cone by `exitBy`; `gone` runs
+    // `coneExitTail` after the cone's move.
+    engine::Vec2 exitBy{-1000, 0};
+    float coneExitSeconds = 0.4f;
+    float coneExitTail = 0.5f;
 };
 
 class Baking {
@@ -41,6 +58,8 @@ public:
     bool Tap(engine::Vec2 point);
 
 private:
+    [[nodiscard]] bool hit(engine::Vec2 point) const;
+
     BakeParts parts_;
     BakeRules rules_;
     bool bakeArmed_ = false;

@@ -4,7 +4,7 @@
 
 #include "common/DragTool.h"
 #include "common/LevelFrame.h"
-#include "common/PagedDecorationPanel.h"
+#include "common/PanelTools.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
@@ -33,7 +33,7 @@ void Greasing::PickSpray() {
     if (parts_.sprayParticle) parts_.sprayParticle->resetSystem();
     Audio::getInstance()->playEffect("Spray.mp3", true);
     parts_.spray->setTexture(rules_.sprayHeldImage);
-    PagedDecorationPanel::PickSquash(parts_.spray);
+    PanelTools::PickSquash(parts_.spray);
     SendAway(parts_.brushPlate, {800, 0});
 }
 
@@ -44,14 +44,16 @@ void Greasing::PickBrush(Vec2 point) {
         butter->setPosition(point);
         butter->setTag(DragTool::kDraggedTag);
     }
-    if (parts_.brushPlate) PagedDecorationPanel::PickSquash(parts_.brushPlate);
+    if (parts_.brushPlate) PanelTools::PickSquash(parts_.brushPlate);
     SendAway(parts_.spray, {-800, 0});
 }
 
-Sprite* Greasing::target(const Sprite* tool) const {
+Sprite* Greasing::target(const Sprite* tool, const Rect& area) const {
     if (!tool) return nullptr;
+    const bool fixed = area.size.width > 0 || area.size.height > 0;
     for (Sprite* coat : parts_.coats)
-        if (coat && coat->getOpacity() != 255 && DragTool::Meets(tool, coat->getBoundingBox())) return coat;
+        if (coat && coat->getOpacity() != 255 && DragTool::Meets(tool, fixed ? area : coat->getBoundingBox()))
+            return coat;
     return nullptr;
 }
 
@@ -59,14 +61,14 @@ bool Greasing::MoveSpray(Vec2 point) {
     if (done_ || !parts_.spray) return false;
     parts_.spray->setPosition(point);
     if (parts_.probe) parts_.probe->setPosition(point + rules_.probeOffset);
-    return grease(target(parts_.probe), true);
+    return grease(target(parts_.probe, rules_.sprayArea), true);
 }
 
 bool Greasing::MoveBrush(Vec2 point) {
     Sprite* butter = parts_.butterPiece;
     if (done_ || !DragTool::IsDragged(butter)) return false;
     butter->setPosition(point);
-    Sprite* coat = target(butter);
+    Sprite* coat = target(butter, rules_.brushArea);
     if (coat && parts_.busyGuard && parts_.busyGuard->getNumberOfRunningActions() == 0) {
         parts_.busyGuard->runAction(DelayTime::create(1));
         Audio::getInstance()->playEffect("brush.mp3");

@@ -36,6 +36,10 @@ struct GreaseRules {
     // nothing it would vanish and then grow back mirrored.
     float wearPerSound = 0.05f;
     float wearFloor = 0.1f;
+    // Level 7's one plate is met through fixed rectangles, the spray's probe and the butter each
+    // their own, rather than through the coats' boxes. A zero rectangle: the coats' boxes.
+    engine::Rect sprayArea{};
+    engine::Rect brushArea{};
 };
 
 class Greasing {
@@ -63,7 +67,7 @@ public:
     [[nodiscard]] bool Done() const { return done_; }
 
 private:
-    [[nodiscard]] engine::Sprite* target(const engine::Sprite* tool) const;
+    [[nodiscard]] engine::Sprite* target(const engine::Sprite* tool, const engine::Rect& area) const;
     bool grease(engine::Sprite* coat, bool spray);
     void finishSpray();
     void finishBrush();

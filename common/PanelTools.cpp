@@ -60,11 +60,14 @@ void PanelTools::Hold(int n) {
     held_ = n;
     row->tool->setTag(DragTool::kDraggedTag);
     row->tool->setTexture(row->heldImage);
-    if (row->alternative == 0) return;
+    if (row->alternative == 0) {
+        if (row->squashOnHold) PickSquash(row->tool);
+        return;
+    }
     if (magic_) magic_->resetSystem();
     PickSquash(row->tool);
     Sprite* other = Tool(row->alternative);
-    if (!other || !DragTool::IsArmed(other)) return;
+    if (!other || (!rules_.alternativeLeavesAgain && !DragTool::IsArmed(other))) return;
     DragTool::Disarm(other);
     Audio::getInstance()->playEffect(rules_.alternativeSound);
     other->runAction(EaseBackIn::create(MoveTo::create(0.5f, other->getPosition() + Vec2(row->alternativeExit, 0))));

@@ -28,12 +28,16 @@ struct PanelToolRow {
     int missHint = 0;             // asked again after a miss; 0 for none
     bool stopOwnActionsOnMiss = false;  // the beater's frame animation
     bool stopAllEffectsOnMiss = false;  // levels 5 and 6 silence the mixing on a release
+    bool squashOnHold = false;  // a held tool outside a pair that still squashes (level 6's sugar pack)
 };
 
 struct PanelToolRules {
     int heldZ = 5;  // levels 5 to 7: 10
     bool pickNeedsIdle = false;  // levels 5 to 7: a tool still sliding in is not picked
     const char* alternativeSound = "Panel Entry.mp3";
+    // Level 7: every pick of a tool of a pair sends the other a further step away, also when it
+    // has already left.
+    bool alternativeLeavesAgain = false;
 };
 
 // The ordered pick, the held drag with its probe, the alternatives and the drop miss of a tool
@@ -44,6 +48,12 @@ public:
     // held. Either may be null.
     void Attach(std::vector<PanelToolRow> rows, const PanelToolRules& rules, engine::Node* probe,
                 engine::ParticleSystemQuad* magic);
+
+    // The probe and magic particle when the level builds them after its tools.
+    void SetProbe(engine::Node* probe, engine::ParticleSystemQuad* magic) {
+        probe_ = probe;
+        magic_ = magic;
+    }
 
     // Places every tool at home + (dx, 0), disarmed.
     void Park(float dx);

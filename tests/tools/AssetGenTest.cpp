@@ -154,6 +154,15 @@ TEST(ImageManifest, FamilyMembersTakeColoursSpinsAndNumbersInTurn) {
     EXPECT_EQ(specs[1].look.label, "No 5");
 }
 
+TEST(ImageManifest, StripsGiveEachMemberItsOwnColumnInTurn) {
+    auto specs = expandAll("Melon_%d.png 2-6 40x10 ellipse strips=4\n");
+    ASSERT_EQ(specs.size(), 5u);
+    EXPECT_EQ(specs[0].look.strip, 0);
+    EXPECT_EQ(specs[3].look.strip, 3);
+    EXPECT_EQ(specs[4].look.strip, 0);
+    EXPECT_FALSE(parseImageManifest("Melon.png 40x10 ellipse strips=0\n", "test.txt").errors.empty());
+}
+
 TEST(ImageManifest, BadLinesNameFileAndLineAndSpareTheOthers) {
     struct Case {
         const char* line;
