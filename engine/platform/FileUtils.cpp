@@ -46,10 +46,23 @@ bool readWholeFile(const std::string& path, std::string& out, std::string& error
         ::close(fd);
         return false;
     }
+    // Far above any file the game reads; a bigger one is refused instead of exhausting memory.
+    constexpr std::size_t kLargest = std::size_t(256) << 20;
+    if (static_cast<std::size_t>(info.st_size) > kLargest) {
+        error = "larger than 256 MiB";
+        ::close(fd);
+        return false;
+    }
     if (info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[64 * 1024];
     while (true) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0 && out.size() + static_cast<std::size_t>(got) > kLargest) {
+            error = "larger than 256 MiB";
+            ::close(fd);
+            out.clear();
+            return false;
+        }
         if (got > 0) {
             out.append(buffer, static_cast<std::size_t>(got));
             continue;

@@ -147,14 +147,19 @@ TEST_F(Files, WriteThatCannotFinishKeepsTheOldFile) {
     EXPECT_EQ(files()->getStringFromFile(path), "old and whole");
 }
 
-// A read that fails (a bad disk: /proc/self/mem answers every read at offset 0 with EIO) or a
-// file that is no regular file is a failure with a reason, never an exception.
+// A read that fails (a bad disk: /proc/self/mem answers every read at offset 0 with EIO), a
+// file that is no regular file or one too big to hold is a failure with a reason, never an
+// exception.
 TEST_F(Files, ReadsThatFailAreRefusedWithAReason) {
     const std::string bad = h().writablePath() + "bad disk.bin";
     fs::create_symlink("/proc/self/mem", bad);
     const std::string fifo = h().writablePath() + "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directories(h().writablePath() + "folder");
+    // Sparse: no disk space, but a size no game file comes near.
+    const std::string huge = h().writablePath() + "huge.bin";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, (std::uintmax_t(256) << 20) + 1);
     struct Case {
         std::string path;
         const char* reason;
@@ -162,6 +167,7 @@ TEST_F(Files, ReadsThatFailAreRefusedWithAReason) {
     } cases[] = {
         {bad, "Input/output error", true},
         {fifo, "not a regular file", true},
+        {huge, "larger than 256 MiB", true},
         {h().writablePath() + "folder", "not a regular file", true},
         {h().writablePath() + "missing.txt", "No such file", false},
     };
