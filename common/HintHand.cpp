@@ -59,6 +59,14 @@ Hint Hint::stirGesture() {
     return h;
 }
 
+Hint Hint::swipe(Vec2 point, Vec2 by) {
+    Hint h;
+    h.kind = Kind::Swipe;
+    h.from = point;
+    h.to = by;
+    return h;
+}
+
 Hint Hint::ringAt(Sprite* ring) {
     Hint h;
     h.kind = Kind::Ring;
@@ -104,8 +112,9 @@ Sprite* AddRing(Node* parent, int z, LevelFrame::RingPulse pulse, Vec2 position)
 void Show(Sprite* hand, const Hint& hint, const HintStyle& style) {
     if (!hand) return;
     hand->stopAllActions();
-    if (hint.kind == Hint::Kind::None) return;
+    hand->setRotation(0);
     if (style.restoreOpacity) hand->setOpacity(255);
+    if (hint.kind == Hint::Kind::None) return;
     switch (hint.kind) {
         case Hint::Kind::None: break;
         case Hint::Kind::Drag:
@@ -155,6 +164,10 @@ void Show(Sprite* hand, const Hint& hint, const HintStyle& style) {
             Forever(hand, {MoveBy::create(0.5f, Vec2(-30, 0)), MoveBy::create(2.0f, Vec2(80, 0)),
                            MoveBy::create(1.0f, Vec2(-50, 0))});
             break;
+        case Hint::Kind::Swipe:
+            hand->setPosition(hint.from);
+            Forever(hand, {MoveBy::create(0.5f, hint.to), MoveBy::create(0.5f, -hint.to)});
+            break;
         case Hint::Kind::Ring:
             if (hint.ring) {
                 if (!hint.keepRingPlace) hint.ring->setPosition(hint.from);
@@ -167,6 +180,7 @@ void Show(Sprite* hand, const Hint& hint, const HintStyle& style) {
 void Park(Sprite* hand) {
     if (!hand) return;
     hand->stopAllActions();
+    hand->setRotation(0);
     hand->setPosition(LevelFrame::kParkingPosition);
 }
 

@@ -23,6 +23,7 @@ struct Hint {
         Brush,         // the colour brush's zigzag over the candy
         StirZigzag,    // flip on; from (267, y) to (466, y) and back, y = from.y
         StirGesture,   // rocking stir at (371, 487) (levels 4 to 8)
+        Swipe,         // hand at `from`: move by `to` in 0.5 s; back by -`to` in 0.5 s
         Ring,          // the round indicator `ring` moved to `from` (unless keepRingPlace) and shown
     };
     Kind kind = Kind::None;
@@ -45,6 +46,8 @@ struct Hint {
     static Hint brushAlong(std::vector<engine::Vec2> points);
     static Hint stirZigzag(float y);
     static Hint stirGesture();
+    // `by` is the swipe's stroke: (200, 0) for the cream maker's plate whisk.
+    static Hint swipe(engine::Vec2 point, engine::Vec2 by);
     // With no point, the ring stays where the phase block put it.
     static Hint ringAt(engine::Sprite* ring);
     static Hint ringAt(engine::Sprite* ring, engine::Vec2 point);
@@ -52,7 +55,8 @@ struct Hint {
 
 // How a level's hand differs from level 1's.
 struct HintStyle {
-    // The cone scene sets the hand back to opacity 255 on every hint (its jump fades it out).
+    // The cone scene sets the hand back to opacity 255 on every hint, also on a number with no
+    // hint (its jump fades the hand out).
     bool restoreOpacity = false;
     // Jump hint: level 1 clears the flip, fades in at once, jumps 15 high and waits 0.2 s; the
     // cone scene flips the hand, fades in over 0.3 s, jumps 30 high and waits 0.5 s.
@@ -74,11 +78,12 @@ engine::Sprite* AddHand(engine::Node* parent, int z);
 engine::Sprite* AddRing(engine::Node* parent, int z, LevelFrame::RingPulse pulse,
                         engine::Vec2 position = LevelFrame::kParkingPosition);
 
-// CallHandIndication: stops the hand, then starts the hint (repeating forever). No kind puts
-// back the scale or opacity that an interrupted tap pulse or jump left, and the vertical flip
-// stays as the last hint that touched it left it.
+// CallHandIndication: stops the hand, stands it upright (a stir gesture stopped halfway would
+// leave it turned), then starts the hint (repeating forever). No kind puts back the scale or
+// opacity that an interrupted tap pulse or jump left, and the vertical flip stays as the last
+// hint that touched it left it.
 void Show(engine::Sprite* hand, const Hint& hint, const HintStyle& style = {});
-// The inline hide of a pick-up: the hand stopped and parked.
+// The inline hide of a pick-up: the hand stopped, upright and parked.
 void Park(engine::Sprite* hand);
 // HideIndication: the hand parked, and each ring hidden and parked (also when already hidden).
 void HideIndication(engine::Sprite* hand, engine::Sprite* ring, engine::Sprite* ring2 = nullptr);

@@ -67,9 +67,10 @@ bool NextButtonPressable(const Sprite* button, Vec2 touchPoint) {
            button->getBoundingBox().containsPoint(touchPoint);
 }
 
-void PressNextButton(Sprite* button, std::function<void()> then) {
+void PressNextButton(Sprite* button, std::function<void()> then, float wait) {
+    if (!button) return;
     button->runAction(Sequence::create(EaseBackOut::create(ScaleTo::create(0.3f, 0.9f)), ScaleTo::create(0.2f, 1.0f),
-                                       CallFunc::create(std::move(then))));
+                                       DelayTime::create(wait), CallFunc::create(std::move(then))));
 }
 
 Head BuildHead(Layer* level, const Style& style) {

@@ -36,6 +36,11 @@ struct Style {
     int handZ = 50;
     RingPulse ringPulse = RingPulse::Wide;
     bool secondRing = false;  // levels 5, 7 and 8
+
+    // Levels 4 to 8: the cone scene's wide pulse, the cream maker's and later levels' narrow one.
+    static Style levels4To8(RingPulse pulse, bool secondRing = false) {
+        return {"V4_Candy_Background.png", 0, 100, pulse, secondRing};
+    }
 };
 
 struct Head {
@@ -62,8 +67,9 @@ engine::Sprite* AddNextButton(engine::Node* parent, int z, engine::ParticleSyste
 engine::Vec2 NextButtonPosition();
 // A press counts while the button is visible, idle and under the finger.
 [[nodiscard]] bool NextButtonPressable(const engine::Sprite* button, engine::Vec2 touchPoint);
-// The press of the level's next button: squash to 0.9 and back (0.5 s), then `then`.
-void PressNextButton(engine::Sprite* button, std::function<void()> then);
+// The press of the level's next button: squash to 0.9 and back (0.5 s), a pause of `wait`
+// seconds (the cone scene lets the press be seen for 0.3 s before it rebuilds), then `then`.
+void PressNextButton(engine::Sprite* button, std::function<void()> then, float wait = 0);
 
 // Small builders for layout tables; each returns nullptr (the engine logged why) on failure.
 engine::Sprite* AddSprite(engine::Node* parent, const char* image, engine::Vec2 position, int z);

@@ -1,6 +1,7 @@
 #include "common/StepFeedback.h"
 
 #include "common/LevelFrame.h"
+#include "common/PagedDecorationPanel.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleSystemQuad.h"
@@ -42,6 +43,12 @@ void Give(const FeedbackParticles& particles, Vec2 point, bool celebrate, bool s
             RestartAt(particles.success, point);
             break;
     }
+}
+
+bool DishSquash(Node* node) {
+    if (!node || node->getNumberOfRunningActions() > 0) return false;
+    PagedDecorationPanel::PickSquash(node, 0.1f);
+    return true;
 }
 
 ParticleSystemQuad* AddSuccessParticle(Node* level) {

@@ -29,6 +29,10 @@ enum class Form { Success, Sparkle, Celebration };
 // A missing particle is skipped; the sound still plays.
 void Give(const FeedbackParticles& particles, engine::Vec2 point, bool celebrate, bool sparkle);
 
+// The dish squash of decoration and eating: only when the node is idle, (1.1 fx, 0.9 fy),
+// (0.9 fx, 1.1 fy), then the fit scale, 0.1 s each. False when the node was busy.
+bool DishSquash(engine::Node* node);
+
 // The frame's feedback particles, each built stopped.
 engine::ParticleSystemQuad* AddSuccessParticle(engine::Node* level);  // parked, z 30, fit scale
 engine::ParticleSystemQuad* AddConfetti(engine::Node* level);         // (W/2, H/2 + 500), z 30, fit scale

@@ -37,9 +37,11 @@ bool StirProgress::PickUp(Vec2 point) {
     Sprite* spoon = parts_.spoon;
     if (!DragTool::IsArmed(spoon) || !spoon->getBoundingBox().containsPoint(point)) return false;
     stopLoop();
-    const unsigned id = Audio::getInstance()->playEffect(rules_.loopSound, true);
-    if (loopSoundId_) *loopSoundId_ = id;
-    if (parts_.particle) parts_.particle->resetSystem();
+    if (rules_.loopSound) {
+        const unsigned id = Audio::getInstance()->playEffect(rules_.loopSound, true);
+        if (loopSoundId_) *loopSoundId_ = id;
+    }
+    if (parts_.particle && !rules_.particleOnTarget) parts_.particle->resetSystem();
     showBar(true);
     return DragTool::PickUp(spoon, point, hand_);
 }
@@ -49,16 +51,43 @@ bool StirProgress::Drag(Vec2 point) {
     if (!DragTool::IsDragged(spoon)) return false;
     spoon->setPosition(point);
     if (parts_.probe) parts_.probe->setPosition(point + rules_.probeOffset);
-    if (!DragTool::Meets(parts_.probe, rules_.pot)) return false;
+    const Rect target = rules_.target ? rules_.target->getBoundingBox() : rules_.pot;
+    if (!DragTool::Meets(parts_.probe, target)) {
+        if (rules_.particleOnTarget) particleOver(false);
+        return false;
+    }
 
+    Node* runner = rules_.throttleRunner;
+    if (runner && runner->getNumberOfRunningActions() == 0) {
+        runner->runAction(DelayTime::create(rules_.throttleSeconds));
+        Audio::getInstance()->playEffect(rules_.throttleSound);
+    }
+    if (rules_.particleOnTarget) particleOver(true);
     ++stirCount_;
-    if (stirCount_ % rules_.movesPerPercent == 0) {
+    if (rules_.percentPerMove > 0) {
+        // From the count, so a long scoop does not drift from n times the share.
+        percentage_ = static_cast<float>(stirCount_) * rules_.percentPerMove;
+        if (parts_.bar) parts_.bar->setPercentage(percentage_);
+    } else if (stirCount_ % rules_.movesPerPercent == 0) {
         percentage_ += 1;
         if (parts_.bar) parts_.bar->setPercentage(percentage_);
     }
     if (onCount) onCount(percentage_);
-    if (percentage_ >= rules_.endPercent) finish();
+    const bool done = rules_.endCount > 0 ? stirCount_ >= rules_.endCount : percentage_ >= rules_.endPercent;
+    if (done) finish();
     return true;
+}
+
+void StirProgress::particleOver(bool over) {
+    ParticleSystemQuad* particle = parts_.particle;
+    if (!particle) return;
+    if (!over) {
+        particle->setOpacity(DragTool::kArmed);
+        particle->stopSystem();
+    } else if (particle->getOpacity() == DragTool::kArmed) {
+        particle->setOpacity(DragTool::kUsed);
+        particle->resetSystem();
+    }
 }
 
 void StirProgress::finish() {
@@ -70,15 +99,25 @@ void StirProgress::finish() {
     Sprite* spoon = parts_.spoon;
     spoon->setTag(DragTool::kIdleTag);
     DragTool::Disarm(spoon);
-    if (parts_.particle) parts_.particle->stopSystem();
+    if (parts_.particle && rules_.stopParticleAtEnd) parts_.particle->stopSystem();
     if (parts_.back) parts_.back->runAction(FadeTo::create(1.0f, 0));
     if (parts_.bar) parts_.bar->runAction(FadeTo::create(1.0f, 0));
     if (onEnd) onEnd();
-    spoon->runAction(Sequence::create(DelayTime::create(rules_.exitDelay),
-                                      EaseBackOut::create(MoveBy::create(0.5f, rules_.exitBy)),
+    ActionInterval* exit = MoveBy::create(0.5f, rules_.exitBy);
+    exit = rules_.exitEaseIn ? static_cast<ActionInterval*>(EaseBackIn::create(exit)) : EaseBackOut::create(exit);
+    const char* exitSound = rules_.exitSound;
+    spoon->runAction(Sequence::create(DelayTime::create(rules_.exitDelay), CallFunc::create([exitSound] {
+                                          if (exitSound) Audio::getInstance()->playEffect(exitSound);
+                                      }),
+                                      exit,
                                       CallFunc::create([this] {
                                           if (onFinal) onFinal();
                                       })));
+}
+
+void StirProgress::SetTool(Sprite* spoon, Vec2 probeOffset) {
+    parts_.spoon = spoon;
+    rules_.probeOffset = probeOffset;
 }
 
 bool StirProgress::Release(Vec2 home) {
@@ -86,8 +125,11 @@ bool StirProgress::Release(Vec2 home) {
     if (!DragTool::IsDragged(spoon)) return false;
     stopLoop();
     if (parts_.probe) parts_.probe->setPosition(LevelFrame::kParkingPosition);
-    if (parts_.particle) parts_.particle->stopSystem();
-    showBar(false);
+    if (parts_.particle) {
+        if (rules_.particleOnTarget) parts_.particle->setOpacity(DragTool::kArmed);
+        parts_.particle->stopSystem();
+    }
+    if (rules_.hideBarOnRelease) showBar(false);
     spoon->setTag(DragTool::kIdleTag);
     spoon->setPosition(home);
     return true;

@@ -6,6 +6,12 @@
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "levels/level2_fruitcandy/View2_MakeCandy.h"
 #include "levels/level3_juice/View3_MakeCandy.h"
+#include "levels/level4_cone/View4_ClassicIceCreamCorn.h"
+#include "levels/level5_fishcone/View5_FishIceCream.h"
+#include "levels/level6_icecreambox/View6_MakeIceCream.h"
+#include "levels/level8_watermelon/View8_WaterMelonDeco.h"
+
+#include "levels/level7_rose/View7_RoseIceCream.h"
 
 namespace {
 
@@ -18,15 +24,15 @@ constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
 
     View3_MakeCandy::createScene,
 
-    nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
+    View4_ClassicIceCreamCorn::createScene,
 
-    nullptr,  // 5: View5_FishIceCream::createScene
+    View5_FishIceCream::createScene,
 
-    nullptr,  // 6: View6_MakeIceCream::createScene
+    View6_MakeIceCream::createScene,
 
-    nullptr,  // 7: View7_RoseIceCream::createScene
+    View7_RoseIceCream::createScene,
 
-    nullptr,  // 8: View8_WaterMelonDeco::createScene
+    View8_WaterMelonDeco::createScene,
 };
 
 }  // namespace

@@ -49,30 +49,47 @@ void HostMethods::clear() { methods_.clear(); }
 
 bool HostMethods::getStaticMethodInfo(HostMethodInfo& info, const std::string& classPath,
                                       const std::string& methodName, const std::string& signature) const {
-    if (methods_.find(Key{classPath, methodName, signature}) == methods_.end()) return false;
-    info = HostMethodInfo{classPath, methodName, signature};
+    HostMethodInfo found{classPath, methodName, signature};
+    if (usesBackend()) {
+        HostArg::Type type;
+        if (!argTypeOf(signature, type)) {
+            engine::log("host: %s%s is not a signature this bridge calls", methodName.c_str(), signature.c_str());
+            return false;
+        }
+        if (!backend_->find(environment_, found)) return false;
+    } else if (methods_.find(Key{classPath, methodName, signature}) == methods_.end()) {
+        return false;
+    }
+    info = std::move(found);
     return true;
 }
 
 void HostMethods::call(const HostMethodInfo& info, const HostArg& arg) {
-    auto it = methods_.find(Key{info.classPath, info.methodName, info.signature});
-    if (it == methods_.end()) {
-        engine::log("host: %s.%s%s is not registered; call skipped", info.classPath.c_str(), info.methodName.c_str(),
-                    info.signature.c_str());
-        return;
+    HostMethod method;
+    if (!usesBackend()) {
+        auto it = methods_.find(Key{info.classPath, info.methodName, info.signature});
+        if (it == methods_.end()) {
+            engine::log("host: %s.%s%s is not registered; call skipped", info.classPath.c_str(),
+                        info.methodName.c_str(), info.signature.c_str());
+            return;
+        }
+        // A copy: the method may replace or remove itself (or everything) while it runs.
+        method = it->second;
     }
     HostArg::Type expected = HostArg::Type::None;
-    argTypeOf(info.signature, expected);
-    if (arg.type != expected) {
+    if (!argTypeOf(info.signature, expected) || arg.type != expected) {
         engine::log("host: %s%s called with the wrong argument type; call skipped", info.methodName.c_str(),
                     info.signature.c_str());
         return;
     }
     const std::string shown = arg.text();
     engine::notify("host", shown.empty() ? info.methodName : info.methodName + " " + shown);
-    // A copy: the method may replace or remove itself (or everything) while it runs.
-    HostMethod method = it->second;
-    method(arg);
+    if (method) {
+        method(arg);
+        return;
+    }
+    if (!backend_->call(environment_, info, arg))
+        engine::log("host: %s.%s%s failed", info.classPath.c_str(), info.methodName.c_str(), info.signature.c_str());
 }
 
 void HostMethods::callStaticVoidMethod(const HostMethodInfo& info) { call(info, HostArg{}); }

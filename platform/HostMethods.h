@@ -31,6 +31,18 @@ struct HostMethodInfo {
     std::string signature;
 };
 
+// Where the methods really live when the game runs inside a host process (the phone's JNI, or a
+// JVM on the desktop). Lookups and calls go there while an environment is attached; otherwise the
+// registry below serves.
+class HostMethodBackend {
+public:
+    virtual ~HostMethodBackend() = default;
+    // False when the class or the method is not there (logged, nothing left pending).
+    virtual bool find(void* environment, const HostMethodInfo& info) = 0;
+    // False when the call could not be made or the method failed (logged, nothing left pending).
+    virtual bool call(void* environment, const HostMethodInfo& info, const HostArg& arg) = 0;
+};
+
 class HostMethods {
 public:
     static HostMethods* getInstance();
@@ -43,7 +55,7 @@ public:
     void clear();
     [[nodiscard]] std::size_t size() const { return methods_.size(); }
 
-    // True and `info` filled when the key is registered.
+    // True and `info` filled when the method is there (registered, or found by the backend).
     bool getStaticMethodInfo(HostMethodInfo& info, const std::string& classPath, const std::string& methodName,
                              const std::string& signature) const;
 
@@ -53,6 +65,12 @@ public:
     void callStaticVoidMethod(const HostMethodInfo& info, int value);
     void callStaticVoidMethod(const HostMethodInfo& info, const std::string& value);
 
+    // The host process's own methods. `environment` is what the library-load hook handed the
+    // game (a JNIEnv*); without one, or without a backend, the registry serves.
+    void setBackend(HostMethodBackend* backend) { backend_ = backend; }
+    void setEnvironment(void* environment) { environment_ = environment; }
+    [[nodiscard]] bool usesBackend() const { return backend_ && environment_; }
+
     // "(I)V" -> Int and so on; false for anything else.
     static bool argTypeOf(const std::string& signature, HostArg::Type& type);
 
@@ -61,6 +79,8 @@ private:
     void call(const HostMethodInfo& info, const HostArg& arg);
 
     std::map<Key, HostMethod> methods_;
+    HostMethodBackend* backend_ = nullptr;
+    void* environment_ = nullptr;
 };
 
 }  // namespace platform

@@ -84,18 +84,45 @@ void AdNetwork::adReceived(const std::string& name) {
 void AdNetwork::adLoadFailed(const std::string& name, const std::string& /*message*/) {
     // Never requested again in this run; the scene keeps its full height.
     if (name == kBanner && bannerPending) bannerPending = false;
+    // A full-screen ad that presented and then failed never dismisses.
+    unmuteFor("admob:" + name);
 }
 
 void AdNetwork::adWillPresent(const std::string& name) {
-    if (name == kInterstitial) NativeBridge::getInstance()->SoundOff();
+    if (name == kInterstitial) muteFor("admob:" + name);
 }
 
 void AdNetwork::adDidDismiss(const std::string& name) {
-    if (name == kInterstitial) FullAdComplateTapCloseBtn();
+    if (name != kInterstitial) return;
+    mutedBy.erase("admob:" + name);
+    FullAdComplateTapCloseBtn();
 }
 
-void AdNetwork::unityAdsDidStart(const std::string& /*placement*/) { NativeBridge::getInstance()->SoundOff(); }
+void AdNetwork::unityAdsDidStart(const std::string& placement) { muteFor("unity:" + placement); }
 
 void AdNetwork::unityAdsDidFinish(const std::string& placement, platform::UnityAdsFinishState /*state*/) {
-    if (placement == kUnityVideo) FullAdComplateTapCloseBtn();
+    if (placement == kUnityVideo) {
+        mutedBy.erase("unity:" + placement);
+        FullAdComplateTapCloseBtn();
+        return;
+    }
+    unmuteFor("unity:" + placement);
+}
+
+void AdNetwork::unityAdsDidError(int /*error*/, const std::string& /*message*/) {
+    // The error names no placement: whatever Unity video was playing has ended.
+    std::set<std::string> unity;
+    for (const std::string& key : mutedBy)
+        if (key.rfind("unity:", 0) == 0) unity.insert(key);
+    for (const std::string& key : unity) unmuteFor(key);
+}
+
+void AdNetwork::muteFor(const std::string& key) {
+    mutedBy.insert(key);
+    NativeBridge::getInstance()->SoundOff();
+}
+
+void AdNetwork::unmuteFor(const std::string& key) {
+    if (mutedBy.erase(key) == 0 || !mutedBy.empty()) return;
+    NativeBridge::getInstance()->SoundOn();
 }

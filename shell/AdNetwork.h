@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "engine/nodes/Scene.h"
@@ -30,7 +31,10 @@ public:
     // The banner was requested before it had loaded; its arrival applies the banner scale.
     [[nodiscard]] bool isBannerPending() const { return bannerPending; }
     // Tests boot the game many times in one process; the object outlives each boot.
-    void resetForTesting() { bannerPending = false; }
+    void resetForTesting() {
+        bannerPending = false;
+        mutedBy.clear();
+    }
 
     // --- AdMob listener ---------------------------------------------------------------------
     void adReceived(const std::string& name) override;
@@ -41,6 +45,7 @@ public:
     // --- Unity Ads listener -----------------------------------------------------------------
     void unityAdsDidStart(const std::string& placement) override;
     void unityAdsDidFinish(const std::string& placement, platform::UnityAdsFinishState state) override;
+    void unityAdsDidError(int error, const std::string& message) override;
 
 private:
     AdNetwork() = default;
@@ -48,6 +53,12 @@ private:
 
     // Shows the banner that was waiting and scales the running scene to leave it room.
     void applyBannerScale();
+    // Full-screen advertisements silence the game while they cover it. Each one that muted is
+    // remembered, so that however it ends (finished, failed, dismissed) the sound comes back
+    // once nothing covers the game any more.
+    void muteFor(const std::string& key);
+    void unmuteFor(const std::string& key);
 
     bool bannerPending = false;
+    std::set<std::string> mutedBy;
 };

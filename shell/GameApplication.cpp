@@ -11,6 +11,7 @@
 #include "engine/director/GLView.h"
 #include "engine/platform/Clock.h"
 #include "engine/storage/UserDefault.h"
+#include "platform/HostMethods.h"
 #include "shell/GameGlobals.h"
 #include "shell/SplashScreen.h"
 
@@ -30,8 +31,11 @@ std::unique_ptr<GameApplication>& applicationSlot() {
 
 }  // namespace
 
-void engineLibraryLoaded(void* /*nativeEnv*/) {
+void engineLibraryLoaded(void* nativeEnv) {
     androidLog(LOG_DEBUG, "main", "%s", __func__);
+    // The host activity's methods are looked up through this environment; none (the desktop host,
+    // the tests) leaves the host-method registry in charge.
+    platform::HostMethods::getInstance()->setEnvironment(nativeEnv);
     auto* app = new (std::nothrow) GameApplication();
     if (!app) {
         log("engineLibraryLoaded: out of memory; the earlier application stays");
@@ -80,9 +84,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
 
     // Stored as a 32-bit int (the stored format stays; it runs out in 2038). The difference is
-    // taken in 64 bits and wrapped, so a late clock cannot overflow the arithmetic.
+    // taken in unsigned 64 bits and wrapped, so a clock at either end cannot overflow it.
     // "Closed one gap ago": the first return from a level may show an interstitial at once.
-    store->setIntegerForKey("AdCounter", static_cast<int32_t>(Clock::now() - SECOND_AFTER_AD));
+    store->setIntegerForKey("AdCounter",
+                            static_cast<int32_t>(static_cast<uint64_t>(Clock::now()) - uint64_t(SECOND_AFTER_AD)));
     store->flush();
     // The previous run's banner scale is forgotten.
     store->setFloatForKey("AdScale", 1.0f);

@@ -179,7 +179,7 @@ private:
 public:
     // --- phase 4: decoration and eating --------------------------------------------------------
     // (View1_MakeCandy_Decoration.cpp)
-    void TakeCandyPhoto();
+    bool TakeCandyPhoto();
     void SecondTimeVisitMask();
     void VisitMask();
     void TapEatVisit();

@@ -169,10 +169,14 @@ void View1_MakeCandy::chooseCoat(int item) {
         return;
     }
     TapSound();
-    chosenCoat = item;
     busyFor(1.0f);
     PagedDecorationPanel::PickSquash(panelItem(item));
 
+    // A later coat: the candy as it looks now becomes the new cover. Without that photo the
+    // strokes of this coat would turn into the next coat's colour, so a failed save changes
+    // nothing and the next tap tries again.
+    if (coatApplied && !TakeCandyPhoto()) return;
+    chosenCoat = item;
     if (!coatApplied) {
         brushFlag = true;
         if (coatSprite) coatSprite->setTexture(UsePicture(kCoatRow, item));
@@ -182,8 +186,6 @@ void View1_MakeCandy::chooseCoat(int item) {
         coatApplied = true;
         return;
     }
-    // A later coat: the candy as it looks now becomes the new cover.
-    TakeCandyPhoto();
     if (background) {
         background->stopAllActions();
         background->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([this, item] {
@@ -206,13 +208,14 @@ void View1_MakeCandy::brushStroke() {
 
 void View1_MakeCandy::VisitMask() { decorationCanvas.VisitMask(this, candyBase, shadow); }
 
-void View1_MakeCandy::TakeCandyPhoto() {
+bool View1_MakeCandy::TakeCandyPhoto() {
     const bool saved = DecorationCanvas::TakePhoto(
         this, settingPanel, {background, backgroundParticle, phaseNextButton, magicParticle, hintHand, shadow}, panelLayer,
         kSnapshotFile);
     // A failed save leaves the candy base and the canvas as they are: an older snapshot must
     // not come back as the cover.
     if (saved) scheduleOnce([this](float) { SecondTimeVisitMask(); }, 0.3f, "SecondTimeVisitMask");
+    return saved;
 }
 
 void View1_MakeCandy::SecondTimeVisitMask() {

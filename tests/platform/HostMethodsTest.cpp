@@ -120,3 +120,50 @@ TEST_F(HostMethodsTest, RegisteringAgainReplacesAndBadRegistrationsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stands in for the JNI backend: knows one method, and can fail its calls.
+class FakeBackend : public platform::HostMethodBackend {
+public:
+    bool find(void* environment, const HostMethodInfo& info) override {
+        seen.push_back(environment);
+        return info.methodName == "callShare";
+    }
+    bool call(void* environment, const HostMethodInfo& info, const HostArg& arg) override {
+        seen.push_back(environment);
+        calls.push_back(info.methodName + " " + arg.text());
+        return !failCalls;
+    }
+    std::vector<void*> seen;
+    std::vector<std::string> calls;
+    bool failCalls = false;
+};
+
+}  // namespace
+
+TEST_F(HostMethodsTest, AnAttachedEnvironmentSendsLookupsAndCallsToTheBackend) {
+    FakeBackend backend;
+    int environment = 0;
+    host()->setBackend(&backend);
+    HostMethodInfo info;
+    // No environment yet (the desktop, the harness): the registry serves.
+    ASSERT_TRUE(host()->getStaticMethodInfo(info, kActivity, "AlertDialougeBox", "(I)V"));
+    EXPECT_TRUE(backend.seen.empty());
+
+    host()->setEnvironment(&environment);
+    EXPECT_FALSE(host()->getStaticMethodInfo(info, kActivity, "AlertDialougeBox", "(I)V")) << "the backend lacks it";
+    EXPECT_FALSE(host()->getStaticMethodInfo(info, kActivity, "callShare", "(J)V")) << "a signature never called";
+    ASSERT_TRUE(host()->getStaticMethodInfo(info, kActivity, "callShare", "(Ljava/lang/String;)V"));
+    host()->callStaticVoidMethod(info, 7);  // wrong argument type: refused before the backend
+    host()->callStaticVoidMethod(info, std::string("/data/Fondelix.png"));
+    backend.failCalls = true;
+    host()->callStaticVoidMethod(info, std::string("/data/again.png"));
+    EXPECT_EQ(backend.calls, (std::vector<std::string>{"callShare /data/Fondelix.png", "callShare /data/again.png"}));
+    for (void* seen : backend.seen) EXPECT_EQ(seen, &environment);
+    EXPECT_TRUE(calls.empty()) << "the registry's methods are not called while the backend serves";
+    EXPECT_EQ(told, (std::vector<std::string>{"callShare /data/Fondelix.png", "callShare /data/again.png"}));
+
+    host()->setEnvironment(nullptr);
+    host()->setBackend(nullptr);
+}

@@ -265,6 +265,73 @@ TEST(Interstitial, UnityVideoFinishedCountsAsAClosedInterstitial) {
     EXPECT_FLOAT_EQ(Audio::getInstance()->getEffectsVolume(), 1.0f);
 }
 
+// Whatever muted the game gives the sound back however it ends, for any placement.
+struct MutingCase {
+    const char* name;
+    platform::AdCallback::Kind muteKind;
+    const char* placement;
+    platform::AdCallback::Kind endKind;
+};
+
+class MutingEnds : public testing::TestWithParam<MutingCase> {};
+
+TEST_P(MutingEnds, TheSoundComesBackWhenTheMutingAdEnds) {
+    const MutingCase& c = GetParam();
+    GameBoot boot(portraitWithBanner(100));
+    runPlainScene(boot);
+    isBG_Sound = true;
+    startPlugin();
+    const int before = UserDefault::getInstance()->getIntegerForKey("AdCounter");
+    platform::AdCallback mute;
+    mute.kind = c.muteKind;
+    mute.placement = c.placement;
+    Ads::post(mute);
+    boot->step();
+    ASSERT_FLOAT_EQ(Audio::getInstance()->getEffectsVolume(), 0.0f);
+    ASSERT_FLOAT_EQ(Audio::getInstance()->getBackgroundMusicVolume(), 0.0f);
+
+    platform::AdCallback end;
+    end.kind = c.endKind;
+    end.placement = c.placement;
+    end.finishState = platform::UnityAdsFinishState::Error;
+    Ads::post(end);
+    boot->step();
+    EXPECT_FLOAT_EQ(Audio::getInstance()->getEffectsVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(Audio::getInstance()->getBackgroundMusicVolume(), 0.5f);
+    // Only a closed interstitial or the "video" placement counts for the ad gap.
+    UserDefault::purge();
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("AdCounter"), before);
+}
+
+using Kind = platform::AdCallback::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Muting, MutingEnds,
+    testing::Values(MutingCase{"UnityOtherPlacementFinishes", Kind::UnityAdsDidStart, "trailer", Kind::UnityAdsDidFinish},
+                    MutingCase{"UnityOtherPlacementErrs", Kind::UnityAdsDidStart, "trailer", Kind::UnityAdsDidError},
+                    MutingCase{"UnityVideoErrs", Kind::UnityAdsDidStart, "video", Kind::UnityAdsDidError},
+                    MutingCase{"InterstitialFailsAfterPresenting", Kind::AdWillPresent, "gameover", Kind::AdLoadFailed}),
+    [](const testing::TestParamInfo<MutingCase>& info) { return info.param.name; });
+
+TEST(Muting, TwoAdsMutingAtOnceUnmuteOnlyWhenBothEnded) {
+    GameBoot boot(portraitWithBanner(100));
+    runPlainScene(boot);
+    isBG_Sound = true;
+    startPlugin();
+    auto post = [&](Kind kind, const char* placement) {
+        platform::AdCallback cb;
+        cb.kind = kind;
+        cb.placement = placement;
+        Ads::post(cb);
+        boot->step();
+    };
+    post(Kind::UnityAdsDidStart, "trailer");
+    post(Kind::AdWillPresent, "gameover");
+    post(Kind::UnityAdsDidFinish, "trailer");
+    EXPECT_FLOAT_EQ(Audio::getInstance()->getEffectsVolume(), 0.0f) << "the interstitial still covers the game";
+    post(Kind::AdLoadFailed, "gameover");
+    EXPECT_FLOAT_EQ(Audio::getInstance()->getEffectsVolume(), 1.0f);
+}
+
 TEST(NativeBridge, SetUserDefaultIntIsFlushed) {
     GameBoot boot;
     NativeBridge::getInstance()->SetUserDefaultInt("AdCounter", 77);

@@ -690,6 +690,33 @@ void shapeCone(const Canvas& c) {
     label(c, {w * 0.1, top + (h - top) * 0.05, w * 0.8, (h - top) * 0.35});
 }
 
+// A bare wafer cone filling its image: the rim along the top edge, the tip at the bottom, so a
+// scoop set on the image's top edge sits on the rim.
+void shapeWafer(const Canvas& c) {
+    cairo_t* cr = c.cr;
+    const double w = c.w, h = c.h, m = c.lineWidth() + 1;
+    const Rgba coneColour = c.look.accent ? *c.look.accent : c.look.fill;
+    auto conePath = [&] {
+        cairo_move_to(cr, m, m);
+        cairo_line_to(cr, w - m, m);
+        cairo_line_to(cr, w / 2, h - m);
+        cairo_close_path(cr);
+    };
+    conePath();
+    paintPath(c, coneColour, 0, h);
+    conePath();
+    waffle(c, coneColour);
+    cairo_new_path(cr);
+    conePath();
+    if (!c.look.noOutline) {
+        source(cr, outlineOf(c, coneColour));
+        cairo_set_line_width(cr, c.lineWidth());
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    label(c, {w * 0.2, h * 0.1, w * 0.6, h * 0.2});
+}
+
 void shapePopsicle(const Canvas& c) {
     cairo_t* cr = c.cr;
     const double w = c.w, h = c.h, m = c.lineWidth() + 1;
@@ -1013,6 +1040,7 @@ const std::map<std::string_view, ShapeFn>& shapes() {
         {"truckfront", shapeTruckFront},
         {"frame", shapeFrame},
         {"cone", shapeCone},
+        {"wafer", shapeWafer},
         {"popsicle", shapePopsicle},
         {"fish", shapeFish},
         {"tub", shapeTub},
@@ -1068,6 +1096,12 @@ bool renderImage(const ImageSpec& spec, const std::string& path, std::string& er
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     const double w = spec.width, h = spec.height;
+    if (spec.look.strips > 0) {
+        // Pieces of one picture that lie over each other at one place (a melon cut in slices).
+        const double column = w / spec.look.strips;
+        cairo_rectangle(cr, column * spec.look.strip, 0, column, h);
+        cairo_clip(cr);
+    }
     if (spec.look.rotate != 0 || spec.look.flip) {
         cairo_translate(cr, w / 2, h / 2);
         if (spec.look.flip) cairo_scale(cr, -1, 1);

@@ -22,7 +22,7 @@ using harness::GameBoot;
 
 namespace {
 
-class SharedDevices : public testing::Test {
+class CandyDevices : public testing::Test {
 protected:
     void SetUp() override {
         boot = std::make_unique<GameBoot>();
@@ -60,7 +60,7 @@ uint32_t Pixel(const Image& image, int x, int glY) { return image.at(x, image.he
 
 // --- stacked juice layers -------------------------------------------------------------------------
 
-TEST_F(SharedDevices, AJuiceLayerFillsFromTheBottomInItsTimeThenReportsFull) {
+TEST_F(CandyDevices, AJuiceLayerFillsFromTheBottomInItsTimeThenReportsFull) {
     int depth = -1;
     JuiceStack stack;
     stack.Attach(stage, Vec2(100, 120), &depth, 3);
@@ -80,7 +80,7 @@ TEST_F(SharedDevices, AJuiceLayerFillsFromTheBottomInItsTimeThenReportsFull) {
     EXPECT_EQ(full, 1);
 }
 
-TEST_F(SharedDevices, AStoppedLayerStaysAndTheNextStartsBehindItWhereItStopped) {
+TEST_F(CandyDevices, AStoppedLayerStaysAndTheNextStartsBehindItWhereItStopped) {
     int depth = -1;
     JuiceStack stack;
     stack.Attach(stage, Vec2(0, 0), &depth, 3);
@@ -107,7 +107,7 @@ TEST_F(SharedDevices, AStoppedLayerStaysAndTheNextStartsBehindItWhereItStopped) 
     EXPECT_EQ(stack.LayersNewestFirst(), (std::vector<Node*>{second, first}));
 }
 
-TEST_F(SharedDevices, StacksOfOneSceneShareOneLayerDepth) {
+TEST_F(CandyDevices, StacksOfOneSceneShareOneLayerDepth) {
     int depth = -1;
     JuiceStack a, b;
     a.Attach(stage, Vec2(0, 0), &depth, 3);
@@ -131,7 +131,7 @@ TEST_F(SharedDevices, StacksOfOneSceneShareOneLayerDepth) {
     EXPECT_EQ(foam->getPosition(), Vec2(7, 8));
 }
 
-TEST_F(SharedDevices, AStackWithNothingPouredHasNothingToStop) {
+TEST_F(CandyDevices, AStackWithNothingPouredHasNothingToStop) {
     JuiceStack stack;
     EXPECT_FALSE(stack.Stop());
     EXPECT_EQ(stack.Start("Dummy.png", nullptr), nullptr) << "not attached: nowhere to pour";
@@ -142,7 +142,7 @@ TEST_F(SharedDevices, AStackWithNothingPouredHasNothingToStop) {
 
 // --- snapshot files -------------------------------------------------------------------------------
 
-TEST_F(SharedDevices, ASnapshotHoldsEachNodeAtItsOwnPlaceOnATransparentPicture) {
+TEST_F(CandyDevices, ASnapshotHoldsEachNodeAtItsOwnPlaceOnATransparentPicture) {
     Sprite* red = Solid(10, 10, packARGB(255, 255, 0, 0));
     red->setAnchorPoint(Vec2(0, 0));
     red->setPosition(Vec2(2, 3));
@@ -165,7 +165,7 @@ TEST_F(SharedDevices, ASnapshotHoldsEachNodeAtItsOwnPlaceOnATransparentPicture) 
     EXPECT_EQ(alphaOf(Pixel(image, 20, 15)), 0) << "hidden nodes draw nothing";
 }
 
-TEST_F(SharedDevices, AReadBackAlwaysReadsTheFileAsItIsNow) {
+TEST_F(CandyDevices, AReadBackAlwaysReadsTheFileAsItIsNow) {
     Sprite* dot = Solid(4, 4, packARGB(255, 255, 0, 0));
     dot->setAnchorPoint(Vec2(0, 0));
     ASSERT_TRUE(SnapshotFile::Write({dot}, Size(4, 4), "again.png"));
@@ -179,7 +179,7 @@ TEST_F(SharedDevices, AReadBackAlwaysReadsTheFileAsItIsNow) {
     EXPECT_GT(greenOf(shown->getTexture()->getImage().at(1, 1)), 250);
 }
 
-TEST_F(SharedDevices, AMissingOrUnreadableSnapshotGivesAnEmptyPictureAndALogLine) {
+TEST_F(CandyDevices, AMissingOrUnreadableSnapshotGivesAnEmptyPictureAndALogLine) {
     std::filesystem::create_directories(h->writablePath());
     {
         std::FILE* f = std::fopen((h->writablePath() + "broken.png").c_str(), "wb");
@@ -204,7 +204,7 @@ TEST_F(SharedDevices, AMissingOrUnreadableSnapshotGivesAnEmptyPictureAndALogLine
     EXPECT_EQ(sprite->getContentSize(), Size(1, 1));
 }
 
-TEST_F(SharedDevices, ASnapshotThatCannotBeMadeOrWrittenIsReportedAndRemoveClearsAnOldOne) {
+TEST_F(CandyDevices, ASnapshotThatCannotBeMadeOrWrittenIsReportedAndRemoveClearsAnOldOne) {
     h->clearObserved();
     EXPECT_FALSE(SnapshotFile::Write({}, Size(0.5f, 10), "tiny.png"));
     EXPECT_TRUE(logged("tiny.png"));
@@ -226,7 +226,7 @@ struct StickCase {
     StickDropRules rules;
 };
 
-class StickDrops : public SharedDevices, public testing::WithParamInterface<StickCase> {};
+class StickDrops : public CandyDevices, public testing::WithParamInterface<StickCase> {};
 
 TEST_P(StickDrops, TheStickHangsAboveTheFingerLandsOnItsTargetWithAJump) {
     const StickDropRules& rules = GetParam().rules;
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, StickDrops,
 
 // --- the knife cut --------------------------------------------------------------------------------
 
-class KnifeCuts : public SharedDevices {
+class KnifeCuts : public CandyDevices {
 protected:
     void build(const KnifeCutRules& rules) {
         knife = Sprite::create("Btn_next.png");  // 110 x 110

@@ -264,6 +264,16 @@ TEST_F(Decoration, AFailedSaveKeepsTheCoverAsItWas) {
         if (line.find("V1_Candy.png") != std::string::npos) logged = true;
     EXPECT_TRUE(logged) << "the failed save is logged";
     EXPECT_TRUE(phaseNext->isVisible());
+    // Nothing of the coat change happens: the coat stays, and its strokes stay its colour.
+    EXPECT_EQ(coat->getResourceName(), "CandyDeco_Use_itm_1_3.png");
+
+    // Once the snapshot can be written, the same coat tap tries again.
+    std::filesystem::remove(h->writablePath() + "V1_Candy.png");
+    h->run(0.6f);
+    tapItem(CoatTag(2));
+    EXPECT_TRUE(h->fileExists("V1_Candy.png"));
+    h->run(0.35f);
+    EXPECT_EQ(coat->getResourceName(), "CandyDeco_Use_itm_1_2.png");
 }
 
 TEST_F(Decoration, SecondCoatBeforeAnyBrushingStillTakesThePhoto) {

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/render/ProgressTimer.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "shell/GameGlobals.h"
 #include "shell/SettingPanel.h"
@@ -420,6 +421,32 @@ TEST_F(Phase, TheKnobWorksOnlyOnceItsRingShows) {
     EXPECT_TRUE(LoopPlaying("machine.mp3"));
     player->tap(Vec2(381, 458));
     EXPECT_EQ(h->plays("oven_turn_on.mp3"), 1);
+}
+
+TEST_F(Phase, TheLitStoveShowsItsFlameAroundTheWok) {
+    open(1);
+    h->run(3);
+    player->pourBottles();
+    player->carryPowder();
+    player->lightStove();
+    h->run(1.0f);
+    ParticleSystemQuad* fire = ParticleOn(level, "GasFire.plist");
+    ASSERT_NE(fire, nullptr);
+    ASSERT_TRUE(fire->isActive());
+    // The wok is opaque and drawn over the fire: what the fire adds to the frame is what shows.
+    auto render = [&] {
+        const Size size = Director::getInstance()->getWinSize();
+        SoftwareRenderer renderer(int(size.width), int(size.height));
+        renderer.renderScene(h->scene());
+        return renderer.surface();
+    };
+    const Image lit = render();
+    fire->setVisible(false);
+    const Image unlit = render();
+    fire->setVisible(true);
+    int changed = 0;
+    for (std::size_t i = 0; i < lit.pixels.size(); ++i) changed += lit.pixels[i] != unlit.pixels[i] ? 1 : 0;
+    EXPECT_GT(changed, 1500) << "flame pixels outside the wok";
 }
 
 TEST_F(Phase, StirringFillsTheBarOnlyOverTheWokAndKeepsItsPlaceBetweenGrips) {
