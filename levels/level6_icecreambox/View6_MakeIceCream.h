@@ -31,8 +31,6 @@ public:
     static constexpr int kBoxes = 13;
     static constexpr int kScoops = 4;
     static constexpr int kTabs = 4;
-    static constexpr int kTabItems = 12;
-    static constexpr int kPlacedTagBase = 4000;
     static constexpr int kMixEnd = 160;
 
     // nullptr (logged) when the layer cannot be built: never a scene without its layer.
