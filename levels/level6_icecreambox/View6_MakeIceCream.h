@@ -146,6 +146,7 @@ private:
 
     // --- groups 1 to 3: the bowl (View6_MakeIceCream_Mixing.cpp) -------------------------------
     void buildMixingArea();
+    [[nodiscard]] engine::Vec2 bowlPoint() const;
     void attachPanelTools();
     void attachMixer();
     void pickPanelTool();

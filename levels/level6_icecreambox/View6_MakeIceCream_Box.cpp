@@ -128,7 +128,7 @@ void View6_MakeIceCream::pressNextButton() {
 void View6_MakeIceCream::chooseBox() {
     ScrollView* row = box.boxScroll;
     if (!row || !ScrollIntro::IsTap(beganPoint, touchPoint) || !kBoxRow.containsPoint(touchPoint) ||
-        background->getNumberOfRunningActions() != 0)
+        (background && background->getNumberOfRunningActions() != 0))
         return;
     const Vec2 point = row->convertToNodeSpace(convertToWorldSpace(touchPoint)) - row->getContentOffset();
     int k = 0;
