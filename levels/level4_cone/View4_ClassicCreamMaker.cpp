@@ -3,12 +3,14 @@
 #include "levels/level4_cone/View4_ClassicCreamMaker.h"
 
 #include <cstdio>
+#include <deque>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "common/DragTool.h"
 #include "common/HintHand.h"
+#include "common/LayoutTable.h"
 #include "common/LevelFrame.h"
 #include "common/StepFeedback.h"
 #include "common/ToolEntry.h"
@@ -94,30 +96,24 @@ bool View4_ClassicCreamMaker::init() {
 // --- layout ------------------------------------------------------------------------------------
 
 void View4_ClassicCreamMaker::buildBowl() {
-    bowl.bowl = Add(this, "V4_make_Cream_Bowl_1.png", DesignPoint(1385, 357));
-    if (!bowl.bowl) return;
-    struct Row {
-        const char* image;
-        Vec2 at;
+    using LayoutTable::In;
+    Sprite** b = &bowl.bowl;
+    const LayoutTable::Row rows[] = {
+        {.file = "V4_make_Cream_Bowl_1.png", .sprite = b, .at = {1385, 357}},
+        // The nine layers start unseen; the steps fade or grow each in.
+        {.file = "V4_make_Cream_Milk_Anim_1.png", .sprite = &bowl.layers[0], .parent = b, .place = In::Parent,
+         .at = {169, 10}, .opacity = 0, .scale = 0, .anchor = {0.5f, 0}},
+        {.file = "V4_make_Cream_Sugar.png", .sprite = &bowl.layers[1], .parent = b, .place = In::Parent, .at = {212, 128}, .opacity = 0},
+        {.file = "V4_make_Cream_Ggg_Layer.png", .sprite = &bowl.layers[2], .parent = b, .place = In::Parent, .at = {150, 138}, .opacity = 0},
+        {.file = "V4_make_Cream_Ggg_Layer.png", .sprite = &bowl.layers[3], .parent = b, .place = In::Parent, .at = {210, 133}, .opacity = 0},
+        {.file = "V4_make_Cream_Butter.png", .sprite = &bowl.layers[4], .parent = b, .place = In::Parent, .at = {208, 84}, .opacity = 0},
+        {.file = "V4_make_Cream_Butter.png", .sprite = &bowl.layers[5], .parent = b, .place = In::Parent, .at = {164, 97}, .opacity = 0},
+        {.file = "V4_make_Cream_Butter.png", .sprite = &bowl.layers[6], .parent = b, .place = In::Parent, .at = {138, 111}, .opacity = 0},
+        {.file = "V4_make_Cream_Butter.png", .sprite = &bowl.layers[7], .parent = b, .place = In::Parent, .at = {101, 108}, .opacity = 0},
+        {.file = "V4_make_Cream_Salt.png", .sprite = &bowl.layers[8], .parent = b, .place = In::Parent, .at = {255, 130}, .opacity = 0},
+        {.file = "V4_make_Cream_Bowl_2.png", .sprite = &bowl.front, .parent = b, .place = In::ParentCentre},
     };
-    static constexpr Row kLayers[9] = {
-        {"V4_make_Cream_Milk_Anim_1.png", {169, 10}}, {"V4_make_Cream_Sugar.png", {212, 128}},
-        {"V4_make_Cream_Ggg_Layer.png", {150, 138}},  {"V4_make_Cream_Ggg_Layer.png", {210, 133}},
-        {"V4_make_Cream_Butter.png", {208, 84}},      {"V4_make_Cream_Butter.png", {164, 97}},
-        {"V4_make_Cream_Butter.png", {138, 111}},     {"V4_make_Cream_Butter.png", {101, 108}},
-        {"V4_make_Cream_Salt.png", {255, 130}},
-    };
-    for (int i = 0; i < 9; ++i) {
-        Sprite* layer = Add(bowl.bowl, kLayers[i].image, DesignPoint(kLayers[i].at.x, kLayers[i].at.y));
-        bowl.layers[i] = layer;
-        if (!layer) continue;
-        layer->setOpacity(0);
-        if (i == 0) {
-            layer->setAnchorPoint(Vec2(0.5f, 0));
-            layer->setScale(0);
-        }
-    }
-    bowl.front = Add(bowl.bowl, "V4_make_Cream_Bowl_2.png", Centre(bowl.bowl));
+    LayoutTable::Build(this, rows);
 }
 
 void View4_ClassicCreamMaker::buildPanelTools() {
@@ -177,117 +173,102 @@ void View4_ClassicCreamMaker::buildPanelTools() {
 }
 
 void View4_ClassicCreamMaker::buildStepNodes() {
+    using LayoutTable::In;
     IngredientParts& in = ingredients;
-    in.sugarSpoon = Add(this, "V4_Use_Sugar_Spoon_1.png", DesignPoint(417, 639));
-    if (in.sugarSpoon) {
-        in.sugarSpoon->setVisible(false);
-        DragTool::Disarm(in.sugarSpoon);
-        in.spoonSugar = Add(in.sugarSpoon, "V4_Use_Sugar_Spoon_2.png", Centre(in.sugarSpoon));
-    }
-    ladle.ladle = Add(this, "V4_Make_Cream_Liq_Doyo_1.png", DesignPoint(1598, 692));
-    if (ladle.ladle) {
-        DragTool::Disarm(ladle.ladle);
-        ladle.load = Add(ladle.ladle, "V4_Make_Cream_Liq_Doyo_2.png", Centre(ladle.ladle));
-        if (ladle.load) ladle.load->setVisible(false);
-    }
-    static constexpr Vec2 kSmallBowls[4] = {{276, 353}, {489, 354}, {186, 258}, {597, 263}};
-    for (int k = 0; k < 4; ++k) {
-        Sprite* back = Add(this, "V4_Liq_Small_Bowl_Back.png", DesignPoint(kSmallBowls[k].x, kSmallBowls[k].y));
-        ladle.bowls[k] = back;
-        if (!back) continue;
-        back->setAnchorPoint(Vec2(0.5f, 0));
-        back->setScale(0);
-        const Size size = back->getContentSize();
-        Sprite* liquid = Add(back, "V4_Small_Bowl_Liq.png", Vec2(size.width / 2, size.height / 2 - 50));
-        ladle.liquids[k] = liquid;
-        if (liquid) {
-            liquid->setAnchorPoint(Vec2(0.5f, 0));
-            liquid->setScale(0);
-            liquid->setVisible(false);
-        }
-        ladle.fronts[k] = Add(back, "V4_Liq_Small_Bowl_Front.png", Centre(back));
-    }
-    in.eggShell = Add(this, Numbered("V4_UseCrack_Egg_%d.png", 1), DesignPoint(377, 616));
-    if (in.eggShell) in.eggShell->setVisible(false);
-    in.eggFall = Add(this, Numbered("V4_UseCrack_Egg_%d.png", 2), DesignPoint(383, 653));
-    if (in.eggFall) {
-        in.eggFall->setAnchorPoint(Vec2(0.5f, 1));
-        in.eggFall->setScale(0);
-    }
-    in.butterPiece = Add(this, "V4_Make_Cream_Use_Butter.png", LevelFrame::kParkingPosition, 10);
-    for (int i = 0; i < 4; ++i) {
-        in.butterSlices[i] = Add(this, Numbered("V4_UsePaneer_Slice_%d.png", i + 1), DesignPoint(381, 466), 10 - i);
-        if (in.butterSlices[i]) in.butterSlices[i]->setVisible(false);
-    }
-
     ColourParts& c = colours;
+    PlateParts& p = plateParts;
     static constexpr Vec2 kBottleHomes[4] = {{68, 381}, {149, 360}, {611, 353}, {691, 379}};
     static constexpr Vec2 kBowlHomes[4] = {{126, 513}, {303, 513}, {483, 513}, {652, 513}};
-    for (int k = 0; k < 4; ++k) {
-        c.bottleHomes[k] = DesignPoint(kBottleHomes[k].x, kBottleHomes[k].y);
-        c.bottles[k] = Add(this, Numbered("V4_Color_Bottol_%d_2.png", c.bottleColours[k]), c.bottleHomes[k] + Vec2(1200, 0), 1);
-        DragTool::Disarm(c.bottles[k]);
-    }
-    for (int k = 0; k < 4; ++k) {
-        c.bowlHomes[k] = DesignPoint(kBowlHomes[k].x, kBowlHomes[k].y);
-        Sprite* back = Add(this, "V4_ColorAdd_Bowl_Back.png", c.bowlHomes[k] + Vec2(1200, 0));
-        c.bowls[k] = back;
-        if (!back) continue;
-        back->setScale(0.55f);
-        DragTool::Disarm(back);
-        c.liquids[k] = Add(back, "V4_ColorAdd_Liq.png", Centre(back));
-        c.overlays[k] = Add(back, Numbered("V4_Color_Add_Bowl_%d.png", c.bottleColours[k]), Centre(back));
-        if (c.overlays[k]) c.overlays[k]->setOpacity(0);
-        Add(back, "V4_ColorAdd_Bowl_Front.png", Centre(back));
-    }
-    c.workPoint = DesignPoint(366, 352);
-
-    PlateParts& p = plateParts;
-    p.home = DesignPoint(381, 333);
-    p.plate = Add(this, "V4_ColorLiq_Mix_Plat_Back.png", DesignPoint(1381, 333));
-    if (p.plate) {
-        DragTool::Disarm(p.plate);
-        static constexpr Vec2 kSlots[4] = {{151, 109}, {151, 62}, {281, 109}, {281, 62}};
-        for (int k = 0; k < 4; ++k) {
-            p.colours[k] = Add(p.plate, Numbered("V4_In_Plat_ColoLiq_%d.png", c.bottleColours[k]), DesignPoint(kSlots[k].x, kSlots[k].y));
-            if (p.colours[k]) p.colours[k]->setVisible(false);
-        }
-        p.mixture = Add(p.plate, Numbered("V4_Liq_MixurFinal_%d.png", V4_WhichColorCornCreamOpn), DesignPoint(228, 94));
-        if (p.mixture) p.mixture->setOpacity(0);
-        for (int s = 0; s < 2; ++s) {
-            p.toppings[s] = Add(p.plate, Numbered("V4_Use_Liq_Topping_%d.png", s + 1), Centre(p.plate));
-            if (p.toppings[s]) p.toppings[s]->setOpacity(0);
-        }
-        Add(p.plate, "V4_ColorLiq_Mix_Plat_Front.png", Centre(p.plate));
-    }
-    p.whiskHome = DesignPoint(391, 517);
-    p.whisk = Add(this, "V4_Make_Cream_Panel_Tool_7.png", DesignPoint(1591, 517));
-    DragTool::Disarm(p.whisk);
     static constexpr Vec2 kShakerHomes[2] = {{251, 538}, {489, 555}};
-    for (int s = 0; s < 2; ++s) {
-        p.shakerHomes[s] = DesignPoint(kShakerHomes[s].x, kShakerHomes[s].y);
-        p.shakers[s] = Add(this, Numbered("V4_Make_Topping_Panel_Tool_%d.png", s + 1), p.shakerHomes[s] + Vec2(1000, 0));
-        DragTool::Disarm(p.shakers[s]);
+    for (int k = 0; k < 4; ++k) {
+        c.bottleHomes[k] = LayoutTable::Design(kBottleHomes[k]);
+        c.bowlHomes[k] = LayoutTable::Design(kBowlHomes[k]);
     }
+    for (int s = 0; s < 2; ++s) p.shakerHomes[s] = LayoutTable::Design(kShakerHomes[s]);
+    c.workPoint = DesignPoint(366, 352);
+    p.home = DesignPoint(381, 333);
+    p.whiskHome = DesignPoint(391, 517);
 
-    freezer.body = Add(this, "V4_Freez_1.png", DesignPoint(1564, 648));
-    freezer.door = Add(this, "V4_Freez_2.png", DesignPoint(1564, 648));
-    if (freezer.body) {
-        freezer.switchNode = Add(freezer.body, "V4_Freez_Off.png", DesignPoint(249, 36), 10);
-        DragTool::Disarm(freezer.switchNode);
+    // Numbered names live here while the table is built (a deque keeps them in place).
+    std::deque<std::string> names;
+    const auto name = [&names](const char* pattern, int n) { return names.emplace_back(Numbered(pattern, n)).c_str(); };
+    constexpr Vec2 kParked = LevelFrame::kParkingPosition;
+    const Vec2 waitingBottle(1200, 0), waitingShaker(1000, 0);
+
+    std::vector<LayoutTable::Row> rows = {
+        {.file = "V4_Use_Sugar_Spoon_1.png", .sprite = &in.sugarSpoon, .at = {417, 639}, .opacity = 254, .visible = false},
+        {.file = "V4_Use_Sugar_Spoon_2.png", .sprite = &in.spoonSugar, .parent = &in.sugarSpoon, .place = In::ParentCentre},
+        {.file = "V4_Make_Cream_Liq_Doyo_1.png", .sprite = &ladle.ladle, .at = {1598, 692}, .opacity = 254},
+        {.file = "V4_Make_Cream_Liq_Doyo_2.png", .sprite = &ladle.load, .parent = &ladle.ladle, .place = In::ParentCentre,
+         .visible = false},
+    };
+    static constexpr Vec2 kSmallBowls[4] = {{276, 353}, {489, 354}, {186, 258}, {597, 263}};
+    for (int k = 0; k < 4; ++k) {
+        Sprite** back = &ladle.bowls[k];
+        rows.push_back({.file = "V4_Liq_Small_Bowl_Back.png", .sprite = back, .at = kSmallBowls[k], .scale = 0, .anchor = {0.5f, 0}});
+        // Hidden means empty: the ladle pours only into a bowl whose cream is not shown yet.
+        rows.push_back({.file = "V4_Small_Bowl_Liq.png", .sprite = &ladle.liquids[k], .parent = back, .place = In::ParentCentre,
+                        .at = {0, -50}, .visible = false, .scale = 0, .anchor = {0.5f, 0}});
+        rows.push_back({.file = "V4_Liq_Small_Bowl_Front.png", .sprite = &ladle.fronts[k], .parent = back, .place = In::ParentCentre});
     }
+    rows.push_back({.file = name("V4_UseCrack_Egg_%d.png", 1), .sprite = &in.eggShell, .at = {377, 616}, .visible = false});
+    rows.push_back({.file = name("V4_UseCrack_Egg_%d.png", 2), .sprite = &in.eggFall, .at = {383, 653}, .scale = 0, .anchor = {0.5f, 1}});
+    rows.push_back({.file = "V4_Make_Cream_Use_Butter.png", .sprite = &in.butterPiece, .place = In::Parent, .at = kParked, .z = 10});
+    // The slices lie on one another, slice 1 on top.
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({.file = name("V4_UsePaneer_Slice_%d.png", i + 1), .sprite = &in.butterSlices[i], .at = {381, 466},
+                        .z = 10 - i, .visible = false});
+    for (int k = 0; k < 4; ++k)
+        rows.push_back({.file = name("V4_Color_Bottol_%d_2.png", c.bottleColours[k]), .sprite = &c.bottles[k],
+                        .at = kBottleHomes[k] + waitingBottle, .z = 1, .opacity = 254});
+    for (int k = 0; k < 4; ++k) {
+        Sprite** back = &c.bowls[k];
+        rows.push_back({.file = "V4_ColorAdd_Bowl_Back.png", .sprite = back, .at = kBowlHomes[k] + waitingBottle, .opacity = 254,
+                        .scale = 0.55f});
+        rows.push_back({.file = "V4_ColorAdd_Liq.png", .sprite = &c.liquids[k], .parent = back, .place = In::ParentCentre});
+        rows.push_back({.file = name("V4_Color_Add_Bowl_%d.png", c.bottleColours[k]), .sprite = &c.overlays[k], .parent = back,
+                        .place = In::ParentCentre, .opacity = 0});
+        rows.push_back({.file = "V4_ColorAdd_Bowl_Front.png", .parent = back, .place = In::ParentCentre});
+    }
+    rows.push_back({.file = "V4_ColorLiq_Mix_Plat_Back.png", .sprite = &p.plate, .at = {1381, 333}, .opacity = 254});
+    static constexpr Vec2 kPlateSlots[4] = {{151, 109}, {151, 62}, {281, 109}, {281, 62}};
+    for (int k = 0; k < 4; ++k)
+        rows.push_back({.file = name("V4_In_Plat_ColoLiq_%d.png", c.bottleColours[k]), .sprite = &p.colours[k], .parent = &p.plate,
+                        .place = In::Parent, .at = kPlateSlots[k], .visible = false});
+    rows.push_back({.file = name("V4_Liq_MixurFinal_%d.png", V4_WhichColorCornCreamOpn), .sprite = &p.mixture, .parent = &p.plate,
+                    .place = In::Parent, .at = {228, 94}, .opacity = 0});
+    for (int s = 0; s < 2; ++s)
+        rows.push_back({.file = name("V4_Use_Liq_Topping_%d.png", s + 1), .sprite = &p.toppings[s], .parent = &p.plate,
+                        .place = In::ParentCentre, .opacity = 0});
+    rows.push_back({.file = "V4_ColorLiq_Mix_Plat_Front.png", .parent = &p.plate, .place = In::ParentCentre});
+    rows.push_back({.file = "V4_Make_Cream_Panel_Tool_7.png", .sprite = &p.whisk, .at = {1591, 517}, .opacity = 254});
+    for (int s = 0; s < 2; ++s)
+        rows.push_back({.file = name("V4_Make_Topping_Panel_Tool_%d.png", s + 1), .sprite = &p.shakers[s],
+                        .at = kShakerHomes[s] + waitingShaker, .opacity = 254});
+    // The door over the body; the switch is the body's child.
+    rows.push_back({.file = "V4_Freez_1.png", .sprite = &freezer.body, .at = {1564, 648}});
+    rows.push_back({.file = "V4_Freez_2.png", .sprite = &freezer.door, .at = {1564, 648}});
+    rows.push_back({.file = "V4_Freez_Off.png", .sprite = &freezer.switchNode, .parent = &freezer.body, .place = In::Parent,
+                    .at = {249, 36}, .z = 10, .opacity = 254});
+    LayoutTable::Build(this, rows);
 }
 
 void View4_ClassicCreamMaker::buildParticles() {
     // The frame's particles come after the level's own nodes, so they draw over them.
     toolComplete = StepFeedback::AddSuccessParticle(this);
     confetti = StepFeedback::AddConfetti(this);
-    snowParticle = LevelFrame::AddParticle(this, "FreezSnowParticle.plist", DesignPoint(341, 655), 50, false);
-    milkParticle = LevelFrame::AddParticle(this, "MilkParical.plist", DesignPoint(423, 554), 10, false);
-    sugarParticle = LevelFrame::AddParticle(this, "SugarParticle.plist", DesignPoint(384, 495), 10, false);
-    magicParticle = LevelFrame::AddParticle(this, "MagicParticle.plist", LevelFrame::kParkingPosition, 50, false);
-    bowlLiquidParticle = LevelFrame::AddParticle(this, "BowlLiqParticle.plist", LevelFrame::kParkingPosition, 50, false);
-    probe = Add(this, "Dummy.png", LevelFrame::kParkingPosition, -10);
+    using LayoutTable::In;
+    constexpr Vec2 kParked = LevelFrame::kParkingPosition;
+    const LayoutTable::Row rows[] = {
+        {.file = "FreezSnowParticle.plist", .particle = &snowParticle, .at = {341, 655}, .z = 50},
+        {.file = "MilkParical.plist", .particle = &milkParticle, .at = {423, 554}, .z = 10},
+        {.file = "SugarParticle.plist", .particle = &sugarParticle, .at = {384, 495}, .z = 10},
+        {.file = "MagicParticle.plist", .particle = &magicParticle, .place = In::Parent, .at = kParked, .z = 50},
+        {.file = "BowlLiqParticle.plist", .particle = &bowlLiquidParticle, .place = In::Parent, .at = kParked, .z = 50},
+        // Never seen: its small box, not a tool's, meets the targets of the mixers and the ladle.
+        {.file = "Dummy.png", .sprite = &probe, .place = In::Parent, .at = kParked, .z = -10},
+    };
+    LayoutTable::Build(this, rows);
     // The devices that move the probe and the magic particle learn them now that they exist.
     attachDevices();
 }

@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kName = "View8_WaterMelonDeco";
 
-constexpr Vec2 kMelonPlace{381, 416};
 constexpr const char* kMelonFrames[4] = {"V8_FullWaterMelon_1.png", "V8_FullWaterMelon_2.png",
                                          "V8_FullWaterMelon_3.png", "V8_FullWaterMelon_4.png"};
 constexpr const char* kCutFrames[4] = {"V8_CuttingWaterMelon_1.png", "V8_CuttingWaterMelon_2.png",

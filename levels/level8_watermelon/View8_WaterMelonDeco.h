@@ -43,6 +43,7 @@ public:
 
     static constexpr engine::Vec2 kKnifeHome{631, 276};
     static constexpr engine::Vec2 kSpoonHome{639, 344};
+    static constexpr engine::Vec2 kMelonPlace{381, 416};  // the melon frames, cut by cut
     static constexpr int kCuts = 3;
     static constexpr int kSeeds = 5;
 

@@ -11,14 +11,10 @@
 using namespace engine;
 using namespace LayoutTable;
 
-namespace {
-constexpr Vec2 kMelonPlace{381, 416};
-}  // namespace
-
 // --- step 1: the freezer ----------------------------------------------------------------------
 
 void View8_WaterMelonDeco::armDoorLater() {
-    // The door waits a second, so a tap meant for the level select cannot open it.
+    // Armed a second after the start: the player sees the freezer before it opens.
     Sprite* door = freezer.door;
     if (!door) return;
     door->runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([door] { DragTool::Arm(door); })));

@@ -93,7 +93,7 @@ public:
 
     // --- phase 1 ----------------------------------------------------------------------------
     void chooseMould(int mould) {
-        h.run(2.0f);  // the table slides in, the moulds pop up
+        h.run(2.5f);  // the table slides in, the moulds pop up
         tap(kMouldTaps[mould - 1]);
         h.run(3.3f);  // the moulds shrink, the chooser drops in, the boxes pop in
     }
@@ -160,8 +160,12 @@ public:
     void pour(int fruits, int shape, int jug, int cavity, float seconds) {
         const Vec2 home = kJugHomes[fruits][std::size_t(jug - 1)];
         const Vec2 over = PourPoint(kProbes[shape][cavity - 1]);
+        // Up and over, so no other cavity is passed on the way.
+        const Vec2 high(home.x, 960), above(over.x, 960);
         down(home);
-        move(home, over);
+        move(home, high, 3);
+        move(high, above, 6);
+        move(above, over, 1);
         h.run(seconds);
         move(over, home);
         up(home);

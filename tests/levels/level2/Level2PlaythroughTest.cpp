@@ -43,6 +43,8 @@ int Loops(harness::Harness& h, const std::string& file) {
 }
 
 // Whether a loop of `file` started since the log was last cleared is still playing.
+uint32_t PixelAt(const Image& image, int x, int glY) { return image.at(x, image.height - 1 - glY); }
+
 bool Looping(harness::Harness& h, const std::string& file) {
     for (unsigned id : Audio::getInstance()->activeLoops())
         for (const AudioCall& call : h.audio())
@@ -146,13 +148,152 @@ TEST(Level2Playthrough, FromTheLevelSelectToTheEndAndBack) {
     EXPECT_EQ(V2_WhichDoneCandySelect, 1);
     player.pressNext(player.nextButton());
 
-    // --- phase 5 ---------------------------------------------------------------------------------------
+    // The cavities' snapshots: the stripes from the bottom up, no foam.
+    {
+        Image candy1;
+        ASSERT_TRUE(loadPNG(h.writablePath() + "Candy1.png", candy1));
+        EXPECT_EQ(candy1.width, 150);
+        EXPECT_EQ(candy1.height, 252);
+        const uint32_t low = PixelAt(candy1, 75, 30), high = PixelAt(candy1, 75, 150), top = PixelAt(candy1, 75, 178);
+        EXPECT_EQ(alphaOf(low), 255);
+        EXPECT_GT(redOf(low), 0xc0) << "fruit 2 first, at the bottom";
+        EXPECT_LT(greenOf(low), 0x80);
+        EXPECT_GT(greenOf(high), 0xa0) << "fruit 3 poured on top";
+        EXPECT_LT(redOf(high), 0xa0);
+        EXPECT_LT(redOf(top), 0xa0) << "no white foam at the top";
+        Image candy2;
+        ASSERT_TRUE(loadPNG(h.writablePath() + "Candy2.png", candy2));
+        EXPECT_GT(redOf(PixelAt(candy2, 75, 100)), 0xd0) << "fruit 6 alone";
+        EXPECT_GT(blueOf(PixelAt(candy2, 75, 100)), 0x60);
+    }
+
+    // --- phase 5: five tabs, a second cream, eating, the level end ----------------------------------------
     level = level2::WaitForScene(h, 5, level);
     ASSERT_NE(level, nullptr);
-    h.run(2.5f);
+    auto item = [&](int tab, int n) { return dynamic_cast<Sprite*>(h.findByTag(1000 * tab + n)); };
+    const std::vector<Sprite*> buttons = player.nextButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    Sprite* phaseNext = buttons.back();
+    Sprite* candyBase = nullptr;
+    for (Sprite* s : h.findSprites(h.writablePath() + "Candy1.png")) candyBase = s;
+    auto* canvas = dynamic_cast<RenderTexture*>(h.findByTag(3000));
+    ASSERT_NE(canvas, nullptr);
+    h.run(2.5f);  // the panel slides in
     level2::Screenshot(h, "level2-phase5-panel.png");
-    EXPECT_GT(Praises(h), 0);
+    {
+        // The chosen candy, as saved: turned over, so its first stripe is on top.
+        ASSERT_NE(candyBase, nullptr) << "the chosen candy's file is phase 5's candy";
+        EXPECT_TRUE(candyBase->isFlippedY());
+    }
+    auto brush = [&](float y) {
+        h.touchDown(level, Vec2(320, y));
+        for (int i = 1; i <= 12; ++i) h.touchMove(level, Vec2(320 + 10.0f * float(i), y));
+        h.touchUp(level, Vec2(440, y));
+    };
+    h.tapNode(item(1, 3));
+    h.run(1.05f);
+    brush(700);
+    EXPECT_TRUE(phaseNext->isVisible());
+    h.tapNode(item(1, 2));  // a second cream: the candy is photographed and becomes the cover
+    ASSERT_TRUE(h.fileExists("V2_DoneCandy.png"));
+    EXPECT_FALSE(phaseNext->isVisible()) << "both next buttons stay hidden after a photo";
+    EXPECT_FALSE(buttons[1]->isVisible());
+    {
+        Image photo;
+        ASSERT_TRUE(loadPNG(h.writablePath() + "V2_DoneCandy.png", photo));
+        const uint32_t brushed = PixelAt(photo, 380, 700);
+        EXPECT_GT(redOf(brushed), 0xe0) << "the candy with its brushed yellow cream is in the photo";
+        EXPECT_GT(greenOf(brushed), 0xd0);
+        EXPECT_LT(blueOf(brushed), 0xa0);
+    }
+    h.run(1.05f);
+    EXPECT_EQ(candyBase->getResourceName(), h.writablePath() + "V2_DoneCandy.png") << "reloaded as the cover";
+    EXPECT_FALSE(candyBase->isFlippedY());
+    brush(600);
+    EXPECT_TRUE(phaseNext->isVisible());
+    level2::Screenshot(h, "level2-phase5-creams.png");
+
+    // Tabs 2 and 3: a topping and a stick decoration.
+    for (int tab = 2; tab <= 3; ++tab) {
+        h.tapNode(phaseNext);
+        h.run(2.9f);
+        h.tapNode(item(tab, 2));
+        h.run(0.5f);
+        EXPECT_TRUE(phaseNext->isVisible());
+    }
+    EXPECT_TRUE(h.findSprite("V2_CandyDeco_Use_Itm_2_2.png")->isVisible());
+    EXPECT_TRUE(h.findSprite("V2_CandyDeco_Use_Itm_3_2.png")->isVisible());
+    EXPECT_FALSE(h.findSprite("V1_Candy_Stick.png")->isVisible()) << "the stick decoration takes its place";
+
+    // Tab 4: two scatter items, one dragged within the candy.
+    h.tapNode(phaseNext);
+    h.run(2.9f);
+    h.tapNode(item(4, 3));
+    h.run(0.9f);
+    h.tapNode(item(4, 3));
+    h.run(0.9f);
+    Node* scatter = h.findByTag(501);
+    ASSERT_NE(scatter, nullptr);
+    ASSERT_NE(h.findByTag(502), nullptr);
+    player.drag(scatter->getPosition(), Vec2(420, 600), 6);
+    EXPECT_EQ(scatter->getPosition(), Vec2(420, 600));
+    const Vec2 scatterAt = h.findByTag(502)->getPosition();
+
+    // Tab 5: sprinkles inside the rectangle only.
+    h.tapNode(phaseNext);
+    h.run(2.9f);
+    h.tapNode(item(5, 3));
+    h.run(0.4f);
+    const std::vector<Vec2> sprinkles{{340, 560}, {440, 600}, {360, 700}};
+    for (Vec2 p : sprinkles) h.tap(level, p);
+    h.tap(level, Vec2(600, 600));  // outside: nothing
+    h.run(0.6f);
+    EXPECT_EQ(h.findSprites("V2_CandyDeco_Use_Itm_5_3.png").size(), 3u) << "none outside the rectangle";
+    level2::Screenshot(h, "level2-phase5-decorated.png");
+
+    // Eat mode: the canvas holds the candy and every decoration; bites make holes.
+    h.tapNode(phaseNext);
+    h.run(0.6f);
+    EXPECT_EQ(h.plays("tap to eat.mp3"), 1);
+    EXPECT_FALSE(candyBase->isVisible());
+    EXPECT_FALSE(scatter->isVisible());
+    const Image& dish = canvas->getTexture()->getImage();
+    for (Vec2 p : {Vec2(420, 600), scatterAt}) {
+        const uint32_t px = PixelAt(dish, int(p.x), int(p.y));
+        EXPECT_GT(blueOf(px), 0xd0) << "a cyan scatter item at " << toString(p);
+        EXPECT_LT(redOf(px), 0x50) << toString(p);
+    }
+    for (Vec2 p : sprinkles) {
+        const uint32_t px = PixelAt(dish, int(p.x), int(p.y - 20));  // each landed 20 lower
+        EXPECT_GT(greenOf(px), 0xd0) << "a mint sprinkle at " << toString(p);
+        EXPECT_LT(redOf(px), 0x90) << toString(p);
+    }
+    const std::vector<Vec2> bites{{380, 680}, {380, 770}, {300, 640}};
+    for (Vec2 p : bites) h.tap(level, p);
+    EXPECT_EQ(h.plays("eat_cake.mp3"), 3);
+    const Image& eaten = canvas->getTexture()->getImage();
+    for (Vec2 p : bites) EXPECT_EQ(alphaOf(PixelAt(eaten, int(p.x), int(p.y))), 0) << "a hole at " << toString(p);
+    EXPECT_GT(alphaOf(PixelAt(eaten, 380, 725)), 200) << "the candy is left between the bites";
+    level2::Screenshot(h, "level2-phase5-eaten.png");
+
+    h.run(0.5f);
+    h.tapNode(phaseNext);  // the level end
+    EXPECT_EQ(h.plays("cheer.mp3"), 2);
+    h.run(0.6f);
+    Sprite* home = h.findSprite("SettingItem2.png");
+    ASSERT_NE(home, nullptr);
+    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
+    level2::Screenshot(h, "level2-end.png");
+
+    // --- home, through the loading screen, to the level select ---------------------------------------
+    h.run(1.0f);
+    h.tapNode(home);
+    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    EXPECT_EQ(CandyViewNum, 1);
+    EXPECT_EQ(CountNoOfFruitSelected, 0);
+    EXPECT_EQ(WhichLevel, 2);
     EXPECT_TRUE(h.missingResources().empty());
+    EXPECT_GT(Praises(h), 0);
 }
 
 }  // namespace

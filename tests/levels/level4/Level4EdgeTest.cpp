@@ -91,10 +91,17 @@ TEST_F(Level4, LockedFlavoursPushOneCreamMakerAndOnlyWhenOneCanBeBuilt) {
     player->tap(player->boxPoint(5));
     h->step();
     EXPECT_EQ(Director::getInstance()->getSceneCount(), 1u) << "box 5 waits for its unlock";
+    // Another locked box within the same 0.2 s pushes its own cream maker.
+    player->tap(player->boxPoint(6));
+    ASSERT_TRUE(h->runUntil([&] { return player->maker() != nullptr; }, 1));
+    EXPECT_EQ(V4_WhichColorCornCreamOpn, 6);
+    Director::getInstance()->popScene();
     h->run(0.6f);
-    EXPECT_FALSE(cone->plusButton(5)->isVisible());
-    EXPECT_EQ(cone->flavourBox(5)->getColor().r, 255) << "box 5 unlocked its own box";
-    EXPECT_TRUE(cone->plusButton(6)->isVisible());
+    for (int k : {5, 6}) {
+        EXPECT_FALSE(cone->plusButton(k)->isVisible()) << k;
+        EXPECT_EQ(cone->flavourBox(k)->getColor().r, 255) << "box " << k << " unlocked its own box";
+    }
+    EXPECT_TRUE(cone->plusButton(7)->isVisible());
 }
 
 TEST_F(Level4, TheWhiskSendsTheBeaterLeftAndMixesAlone) {
@@ -147,6 +154,78 @@ TEST_F(Level4, TheCreamMakerArmsTheMilkOnlyOnceTheBowlIsInAndNoGroupRunsTwice) {
     maker->ToolCome(12);
     EXPECT_EQ(h->plays("Panel Entry.mp3"), entries + 2) << "a number with no group only sounds";
     EXPECT_EQ(maker->groupsStarted(), 2);
+}
+
+TEST_F(Level4, ThePhase3PanelWaitsForItsIntroAndASecondSauceReplacesTheFirst) {
+    start(3);  // 1.5 s in: the 2 s intro still runs
+    View4_ClassicIceCreamCorn* cone = player->cone();
+    TabbedDecorationPanel& panel = cone->panel();
+    EXPECT_EQ(panel.Tab(1)->getOpacity(), 254) << "tab 1 opens chosen";
+    EXPECT_EQ(panel.Tab(1)->getColor().r, 180);
+    const Vec2 firstItem(176, 235);
+    player->tap(firstItem);
+    EXPECT_FALSE(panel.ItemPicked()) << "items wait for the intro";
+    player->tap(Vec2(603, 313));
+    EXPECT_EQ(panel.CurrentTab(), 1) << "tabs too";
+    h->run(0.9f);
+    player->tap(Vec2(603, 313));
+    ASSERT_EQ(panel.CurrentTab(), 5);
+    h->run(1.4f);
+    player->tap(firstItem);
+    EXPECT_FALSE(panel.ItemPicked()) << "a sauce is poured, not placed";
+    h->run(0.3f);
+    player->tap(firstItem + Vec2(100, 0));
+    h->run(0.5f);
+    EXPECT_EQ(cone->sauce()->getResourceName(), "V4_Corn_Deco_Use_Itm_5_1.png") << "a pick within 0.7 s is ignored";
+    player->tap(firstItem + Vec2(200, 0));
+    h->run(0.8f);
+    EXPECT_EQ(cone->sauce()->getResourceName(), "V4_Corn_Deco_Use_Itm_5_3.png");
+    EXPECT_EQ(panel.PlacedCount(), 0) << "a sauce is part of the cone";
+    EXPECT_EQ(h->plays("Object sparkle 2.mp3"), 2);
+    EXPECT_TRUE(panel.DoneButton()->isVisible());
+}
+
+TEST_F(Level4, TheLadleRestsBesideItsPlaceAfterAMissAndTheFreezerRunsAtLeastFiveSeconds) {
+    start(2);
+    player->scrollRow(-400);
+    player->tap(player->boxPoint(5));
+    ASSERT_TRUE(h->runUntil([&] { return player->maker() != nullptr; }, 1));
+    View4_ClassicCreamMaker* maker = player->maker();
+    player->milkSugarEggs();
+    player->butterAndSalt();
+    player->mix(true);
+    EXPECT_NEAR(maker->panelTool(View4_ClassicCreamMaker::Whisk)->getPositionX(), 555 + 800, 1)
+        << "the beater sent the whisk right";
+    h->run(1.1f);
+    player->tap(Vec2(590, 692));
+    h->run(0.7f);
+    player->drag(Vec2(590, 692), Vec2(700, 900));
+    EXPECT_EQ(maker->ladleNode()->getPosition(), Vec2(598, 692));
+    player->drag(Vec2(598, 692), Vec2(276, 530));
+    h->run(1.4f);
+    EXPECT_EQ(maker->ladleNode()->getPosition(), Vec2(590, 692)) << "after a pour it comes back to its place";
+
+    h->run(0.6f);
+    for (Vec2 t : {Vec2(489, 530), Vec2(186, 433), Vec2(597, 438)}) {
+        player->tap(Vec2(590, 692));
+        h->run(0.7f);
+        player->drag(Vec2(590, 692), t);
+        h->run(1.4f);
+    }
+    h->run(0.6f);
+    player->colourBowls();
+    player->pourOntoPlate();
+    player->stirPlate();
+    player->shakeToppings();
+    player->openFreezerAndLoad();
+    player->tap(Vec2(332, 485));
+    h->run(4.0f);
+    player->tap(Vec2(332, 485));
+    EXPECT_EQ(maker->freezerSwitchNode()->getResourceName(), "V4_Freez_On.png") << "not before 5 s";
+    h->run(1.2f);
+    player->tap(Vec2(332, 485));
+    EXPECT_EQ(maker->freezerSwitchNode()->getResourceName(), "V4_Freez_Off.png");
+    ASSERT_TRUE(h->runUntil([&] { return player->maker() == nullptr; }, 4.0f));
 }
 
 TEST_F(Level4, HomeInsideTheCreamMakerLeavesNothingPaused) {

@@ -270,3 +270,110 @@ TEST_F(Level5, TheDoneButtonWaitsForAPlacementInsideTheRectangleEdgesIncluded) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- hints ------------------------------------------------------------------------------------
+
+struct HintCase {
+    int n;
+    enum class Shows { Ring, Hand, Nothing } shows;
+    Vec2 at;  // the ring's or the hand's place when the hint starts
+};
+
+class Level5Hints : public Level5, public testing::WithParamInterface<HintCase> {};
+
+TEST_P(Level5Hints, EachNumberShowsItsRingOrStartsItsHand) {
+    const HintCase& c = GetParam();
+    ASSERT_TRUE(player->waitArmed(tool(1), 3));  // hint 1 stands at the jar
+    level->HideIndication();
+    level->CallHandIndication(c.n);
+    Sprite* hand = P::hand(level);
+    Sprite* ring = P::ring(level);
+    switch (c.shows) {
+        case HintCase::Shows::Ring:
+            EXPECT_TRUE(ring->isVisible());
+            EXPECT_EQ(ring->getPosition(), c.at);
+            EXPECT_GT(hand->getPositionX(), 10000) << "a ring hint leaves the hand parked";
+            break;
+        case HintCase::Shows::Hand:
+            EXPECT_EQ(hand->getPosition(), c.at);
+            EXPECT_GT(hand->getNumberOfRunningActions(), 0u);
+            EXPECT_FALSE(ring->isVisible());
+            break;
+        case HintCase::Shows::Nothing:
+            EXPECT_FALSE(ring->isVisible());
+            EXPECT_EQ(hand->getNumberOfRunningActions(), 0u);
+            break;
+    }
+}
+
+using S = HintCase::Shows;
+INSTANTIATE_TEST_SUITE_P(Table, Level5Hints,
+                         testing::Values(HintCase{1, S::Ring, {548, 525}}, HintCase{3, S::Ring, {139, 508}},
+                                         HintCase{4, S::Ring, {662, 746}}, HintCase{6, S::Ring, {386, 421}},
+                                         HintCase{9, S::Ring, {379, 470}}, HintCase{12, S::Ring, {626, 749}},
+                                         HintCase{14, S::Ring, {194, 430}}, HintCase{7, S::Hand, {548, 525}},
+                                         HintCase{10, S::Hand, {371, 487}}, HintCase{16, S::Hand, {390, 762}},
+                                         HintCase{0, S::Nothing, {}}, HintCase{17, S::Nothing, {}}));
+
+TEST_F(Level5, TwoRingsForTheGreasingToolsAndARingFreezesARunningHand) {
+    ASSERT_TRUE(player->waitArmed(tool(1), 3));
+    level->CallHandIndication(11);
+    EXPECT_TRUE(P::ring(level)->isVisible());
+    EXPECT_EQ(P::ring(level)->getPosition(), Vec2(124, 575));
+    EXPECT_TRUE(P::ring2(level)->isVisible());
+    EXPECT_EQ(P::ring2(level)->getPosition(), Vec2(655, 528));
+    level->HideIndication();
+    EXPECT_FALSE(P::ring(level)->isVisible() || P::ring2(level)->isVisible());
+
+    level->CallHandIndication(7);  // a drag from the jar
+    h->run(0.5f);
+    const Vec2 stopped = P::hand(level)->getPosition();
+    level->CallHandIndication(3);
+    h->run(0.5f);
+    EXPECT_EQ(P::hand(level)->getPosition(), stopped) << "frozen where it stopped, not parked";
+    EXPECT_TRUE(P::ring(level)->isVisible());
+}
+
+TEST_F(Level5, AGroupNumberOutsideTheTableOnlyPlaysTheEntrySound) {
+    ASSERT_TRUE(player->waitArmed(tool(1), 3));
+    const int before = h->plays("Tool Entry & Exit 1.mp3");
+    const Vec2 scissors = tool(11)->getPosition();
+    level->ToolCome(10);
+    h->run(1.5f);
+    EXPECT_EQ(h->plays("Tool Entry & Exit 1.mp3"), before + 1);
+    EXPECT_EQ(tool(11)->getPosition(), scissors);
+}
+
+TEST_F(Level5, ASliceTapWithinTheGuardAndTheSifterBeforeTheBagHasGoneAreIgnored) {
+    playTo(2);
+    ASSERT_TRUE(player->waitArmed(tool(3), 3));
+    player->tap(tool(3)->getPosition());
+    ASSERT_TRUE(player->waitArmed(P::scoop(level), 1));
+    player->drag(P::scoop(level)->getPosition(), {342, 496});
+    h->run(4);
+    player->tap(P::sifter(level)->getPosition());
+    EXPECT_EQ(h->plays("pour_flour.mp3"), 1) << "the scoop's pour only: the sifter waits at 254";
+    ASSERT_TRUE(player->waitArmed(P::sifter(level), 6));
+    player->tap(P::sifter(level)->getPosition());
+    EXPECT_EQ(h->plays("pour_flour.mp3"), 2);
+    ASSERT_TRUE(player->waitArmed(tool(4), 12));
+
+    player->water();
+    player->drag(tool(5)->getPosition(), {384, 388});
+    ASSERT_TRUE(player->waitArmed(P::slice(level, 1), 1));
+    player->tap({371, 478});
+    h->run(0.2f);
+    player->tap({371, 478});
+    h->run(0.5f);
+    EXPECT_FALSE(P::slice(level, 1)->isVisible());
+    EXPECT_TRUE(P::slice(level, 2)->isVisible()) << "the second tap came within 0.4 s";
+    EXPECT_EQ(P::bowlLayer(level, 7)->getOpacity(), 0);
+    player->tap({371, 478});
+    h->run(0.7f);
+    EXPECT_FALSE(P::slice(level, 2)->isVisible()) << "the topmost visible slice next";
+    EXPECT_EQ(P::bowlLayer(level, 7)->getOpacity(), 255);
+}
+
+}  // namespace

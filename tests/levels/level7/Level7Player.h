@@ -139,10 +139,10 @@ public:
         drag(tool(Level::SaltShaker)->getPosition(), kBowlMouth);
     }
     // The beater's probe trails the finger by (-75, -120), the whisk's by (-50, -100): at y 490
-    // and x 350 .. 550 either meets the bowl.
+    // and x 350 .. 500 either meets the bowl.
     void mix(int mixer, int moves = 160) {
         ASSERT_TRUE(waitReady(tool(mixer), 10));
-        rub(tool(mixer)->getPosition(), 490, moves, 350, 550);
+        rub(tool(mixer)->getPosition(), 490, moves, 350, 500);
     }
     void batter(int mixer = Level::Beater) {
         sugar();
@@ -205,6 +205,10 @@ public:
         waitSpoon();
         engine::ScrollView* shelf = level()->RoseNodes().flavourScroll;
         ASSERT_TRUE(h.runUntil([&] { return shelf->isTouchEnabled(); }, 4)) << "the shelf's opening";
+        // A tub out of sight: the player scrolls the shelf to bring it in first.
+        const float x = tubOnLayer(tub).x;
+        if (x > 690) drag(Vec2(600, 850), Vec2(600 - (x - 500), 850), 6);
+        if (x < 80) drag(Vec2(100, 850), Vec2(100 + (500 - x), 850), 6);
         drag(level()->RoseNodes().chocolateSpoon->getPosition(), tubOnLayer(tub));
     }
     void petal() {
