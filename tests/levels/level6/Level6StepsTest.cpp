@@ -268,6 +268,27 @@ TEST_F(Level6, PartFoursExtraPieceBlinksWithItAndTurnsWhiteWithIt) {
 
 // --- the chocolate ------------------------------------------------------------------------------------------
 
+TEST_F(Level6, TheSmallBowlsMixPopsUpInTheMachineAndTheCupsComeIn) {
+    const auto& machine = level->machineNodes();
+    playTo(4);
+    for (int k = 1; k <= 5; ++k) player->fixPart(k);
+    player->press(level6::kSmallBowl);
+    player->moveTo(level6::kSmallBowl, level6::kSmallBowlDropCentre, 1);  // lands on this move
+    player->release(level6::kSmallBowlDropCentre);
+    audioFromNow();
+    h->run(0.75f);
+    EXPECT_FALSE(machine.machineCream->isVisible());
+    h->run(0.1f);
+    EXPECT_TRUE(machine.machineCream->isVisible()) << "0.8 s after the drop";
+    EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
+    h->run(2.0f);
+    EXPECT_FLOAT_EQ(machine.machineCream->getScale(), 1);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(level->chocolateNodes().chocolateCups[k - 1]->getPosition(), level6::kCups[k - 1]);
+        EXPECT_EQ(level->chocolateNodes().chocolateCups[k - 1]->getOpacity(), 255);
+    }
+}
+
 class Level6Chocolate : public Level6 {
 protected:
     void SetUp() override {
@@ -305,6 +326,8 @@ TEST_F(Level6Chocolate, ACupDroppedRightAfterAPourWaitsForTheCupToComeBackAndThe
     player->pourCup(3);
     h->run(0.6f);
     EXPECT_EQ(level->machineNodes().machineSwitch->getOpacity(), 255) << "the switch is ready";
+    EXPECT_GT(choc.chocolatePlate->getPositionX(), 768) << "the plate left";
+    EXPECT_EQ(level->handSprite()->getPosition(), Vec2(385, 349)) << "the hand pulses over the switch";
 }
 
 // --- the box row ------------------------------------------------------------------------------------------------
@@ -330,6 +353,25 @@ TEST_F(Level6, TheSameBoxTwiceDoesNothingAndAnotherOnlyChangesPictures) {
     EXPECT_EQ(box.boxSpoon->getResourceName(), "V6_IceCreamUseBoxSpoon_4.png");
     EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
     EXPECT_EQ(h->plays("Panel Entry.mp3"), 0) << "the box does not slide in again";
+}
+
+TEST_F(Level6, TheNextPressRollsTheRowBackAndAwayAndBringsTheSpatula) {
+    const auto& box = level->boxNodes();
+    playTo(5);
+    player->chooseBox(2);
+    player->pressNext();
+    audioFromNow();
+    h->run(0.35f);
+    EXPECT_EQ(box.boxScroll->getContentOffset(), Vec2::ZERO);
+    EXPECT_EQ(h->plays("Panel Entry.mp3"), 1);
+    h->run(1.0f);
+    EXPECT_EQ(box.boxScroll->getPosition(), Vec2(2000, 430)) << "the row slid out to the right";
+    EXPECT_GT(box.boxSpoon->getNumberOfRunningActions(), 0u) << "the spoon flies off";
+    EXPECT_GT(level->fillingNodes().spatula->getNumberOfRunningActions(), 0u) << "the spatula comes at once";
+    h->run(1.0f);
+    EXPECT_EQ(box.boxSpoon->getPosition(), Vec2(-300, 600));
+    EXPECT_EQ(level->fillingNodes().spatula->getPosition(), level6::kSpatula);
+    EXPECT_EQ(level->fillingNodes().creamBox->getPosition(), Vec2(647, 564));
 }
 
 TEST_F(Level6, TheLastBoxScrollsIntoViewAndCanBeChosen) {
