@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/DragTool.h"
+#include "common/LayoutTable.h"
 #include "common/LevelFrame.h"
 #include "common/PanelTools.h"
 #include "common/ScrollIntro.h"
@@ -14,7 +15,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/ScrollView.h"
-#include "common/LayoutTable.h"
 #include "levels/level6_icecreambox/View6_Layout.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "shell/ScreenAdapt.h"

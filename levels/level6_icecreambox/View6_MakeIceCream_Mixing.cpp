@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/DragTool.h"
+#include "common/LayoutTable.h"
 #include "common/LevelFrame.h"
 #include "common/Mixer.h"
 #include "common/PanelTools.h"
@@ -12,7 +13,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/particles/ParticleSystemQuad.h"
-#include "common/LayoutTable.h"
 #include "levels/level6_icecreambox/View6_Layout.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "shell/ScreenAdapt.h"
