@@ -127,6 +127,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     // --- group 4: the machine ------------------------------------------------------------------------
     const auto& machine = level->machineNodes();
     EXPECT_EQ(machine.machineLayer->getPosition(), Vec2::ZERO);
+    Screenshot(h, "level6-group4-tools.png");
     for (int k = 1; k <= 5; ++k) {
         SCOPED_TRACE("part " + std::to_string(k));
         EXPECT_EQ(machine.machineParts[k - 1]->getOpacity(), 150) << "it blinks before its tool comes";
