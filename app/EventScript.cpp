@@ -4,15 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "engine/platform/FileUtils.h"
 
 namespace fondelix {
 
 namespace {
 
 std::string trim(const std::string& s) {
-    const char* space = " \t\r\n";
+    // Every character the word splitter below treats as space, so a line of only a vertical
+    // tab or a form feed is as empty here as it is there.
+    const char* space = " \t\r\n\v\f";
     std::size_t b = s.find_first_not_of(space);
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(space) - b + 1);
@@ -64,6 +67,7 @@ bool parseEventScript(const std::string& text, const std::string& sourceName, in
         std::istringstream words(line);
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
 
         ScriptEvent e;
         e.line = number;
@@ -147,14 +151,12 @@ bool parseEventScript(const std::string& text, const std::string& sourceName, in
 
 bool loadEventScript(const std::string& path, int width, int height, std::vector<ScriptEvent>& events,
                      std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back(path + ": cannot read the events file");
+    std::string text, error;
+    if (!engine::readWholeFile(path, text, error)) {
+        errors.push_back(path + ": cannot read the events file (" + error + ")");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseEventScript(text.str(), path, width, height, events, errors);
+    return parseEventScript(text, path, width, height, events, errors);
 }
 
 }  // namespace fondelix

@@ -130,9 +130,14 @@ void Host::registerHostMethods() {
         engine::androidLog(engine::LOG_INFO, kTag, "exit dialog answered %s", pressed == 1 ? "yes" : "no");
         if (pressed == 1) quit_ = true;
     });
-    methods->add(activity, "callShare", "(Ljava/lang/String;)V", [](const platform::HostArg& arg) {
+    methods->add(activity, "callShare", "(Ljava/lang/String;)V", [this](const platform::HostArg& arg) {
+        // A headless run (a test, a script) writes nothing outside its data folder; the call
+        // itself is in the trace.
+        const std::string folder = options_.headless
+                                       ? engine::FileUtils::getInstance()->getWritablePath() + kHeadlessPictures
+                                       : picturesFolder();
         std::string error;
-        const std::string copy = copyIntoFolder(arg.stringValue, picturesFolder(), error);
+        const std::string copy = copyIntoFolder(arg.stringValue, folder, error);
         if (copy.empty())
             engine::androidLog(engine::LOG_WARN, kTag, "share failed: %s", error.c_str());
         else

@@ -12,6 +12,10 @@ union SDL_Event;
 
 namespace fondelix {
 
+// Where a headless run copies a shared image, inside its data folder; a window copies it into
+// the user's pictures folder.
+inline constexpr const char* kHeadlessPictures = "Pictures";
+
 // The desktop host: the headless host with, unless told to run headless, an SDL window with real
 // time, the mouse as the touch, the keys, sound, and the host activity's methods on the desktop.
 class Host : public HeadlessHost {

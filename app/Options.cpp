@@ -46,6 +46,25 @@ bool parseInt64(const std::string& v, int64_t& out) {
     return true;
 }
 
+// The wall clock a run may start at: 1970-01-01 to 9999-12-31. Beyond it the game's own
+// arithmetic on times (start plus game time, now minus an ad gap) would leave 64 bits.
+constexpr int64_t kLatestClock = 253402300799;
+
+bool parseClock(const std::string& v, int64_t& out) {
+    int64_t t = 0;
+    if (!parseInt64(v, t) || t < 0 || t > kLatestClock) return false;
+    out = t;
+    return true;
+}
+
+bool endsWithPng(const std::string& name) {
+    if (name.size() <= 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return ext == ".png";
+}
+
 bool parseSeconds(const std::string& v, double& out) {
     if (v.empty()) return false;
     errno = 0;
@@ -72,12 +91,13 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         {"--seed", {[&](const std::string& v) { return o.seedGiven = parseUnsigned32(v, o.seed); },
                     "a whole number from 0 to 4294967295"}},
         {"--ads", {[&](const std::string& v) { return !(o.adsFile = v).empty(); }, "a file"}},
-        {"--clock", {[&](const std::string& v) { return o.clockGiven = parseInt64(v, o.clock); },
-                     "whole seconds since the epoch"}},
+        {"--clock", {[&](const std::string& v) { return o.clockGiven = parseClock(v, o.clock); },
+                     "whole seconds since the epoch, from 0 to 253402300799 (the years 1970 to 9999)"}},
         {"--seconds", {[&](const std::string& v) { return o.secondsGiven = parseSeconds(v, o.seconds); },
                        "seconds of game time, 0 or more"}},
         {"--events", {[&](const std::string& v) { return !(o.eventsFile = v).empty(); }, "a file"}},
-        {"--screenshot", {[&](const std::string& v) { return !(o.screenshot = v).empty(); }, "a PNG file name"}},
+        {"--screenshot", {[&](const std::string& v) { return endsWithPng(o.screenshot = v); },
+                          "a PNG file name, ending in .png"}},
     };
     const std::map<std::string, bool*> flags = {
         {"--headless", &o.headless}, {"--trace", &o.trace}, {"--help", &o.help}, {"-h", &o.help}};
@@ -128,7 +148,8 @@ std::string usageText(const std::string& program) {
            ")\n"
            "  --seed N          random seed (default: 1 headless, else random)\n"
            "  --ads FILE        the ad stand-in's configuration (INI, one [placement] per section)\n"
-           "  --headless        no window and no audio; fixed 1/60 s frames as fast as possible\n"
+           "  --headless        no window and no audio; fixed 1/60 s frames as fast as possible;\n"
+           "                    nothing is written outside the data folder (a share goes to DIR/Pictures)\n"
            "  --clock T         wall clock at start, seconds since the epoch; it advances with game time\n"
            "  --seconds S       run S seconds of game time, then exit 0 (headless default: 10)\n"
            "  --events FILE     timed input, one event a line ('#' comments):\n"

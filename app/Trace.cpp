@@ -56,7 +56,10 @@ bool Trace::format(double time, const engine::Observation& o, std::string& line)
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "%.3f ", time);
     line = stamp + o.kind;
-    if (!text.empty()) line += " " + oneLine(text);
+    if (!text.empty()) {
+        line += ' ';
+        line += oneLine(text);
+    }
     return true;
 }
 

@@ -1,21 +1,20 @@
 // One full frame of a level-shaped scene through the software renderer, against the floor of
-// copying one frame of memory. The ratio of the two is the figure we track.
+// copying one frame of memory. The ratio of the two (the counter "frame_per_copy") is the
+// figure we track. Google Benchmark's own flags apply (--benchmark_format, --benchmark_filter,
+// --benchmark_repetitions, --benchmark_out, ...).
 //
 // FONDELIX_BENCH_FRAME=path.png saves the benchmarked frame for a person to look at.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/engine.h"
 #include "engine/particles/ParticleSystemQuad.h"
@@ -173,15 +172,42 @@ LevelFrame& levelFrame() {
     return frame;
 }
 
+// The floor a frame is measured against: one frame's worth of memory copied.
+struct FrameCopy {
+    std::vector<uint32_t> from = std::vector<uint32_t>(static_cast<std::size_t>(kWidth) * kHeight, 0x80402010u);
+    std::vector<uint32_t> to = std::vector<uint32_t>(from.size());
+    void once() {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The ratio is a counter of this benchmark, so it appears in every output format and is
+// aggregated over repetitions with the time it belongs to. The copies are timed right after
+// the frames, on the same warm machine.
 void BM_RenderLevelFrame(benchmark::State& state) {
     LevelFrame& frame = levelFrame();
     SoftwareRenderer renderer(kWidth, kHeight);
+    const auto framesStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
         renderer.renderScene(frame.scene);
         benchmark::DoNotOptimize(renderer.surface().pixels.data());
         benchmark::ClobberMemory();
     }
+    const double perFrame = secondsSince(framesStart) / double(state.iterations());
+    FrameCopy copy;
+    copy.once();
+    const int64_t copies = std::max<int64_t>(state.iterations(), 200);
+    const auto copiesStart = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < copies; ++i) copy.once();
+    const double perCopy = secondsSince(copiesStart) / double(copies);
     state.counters["quads"] = double(renderer.stats().quadsDrawn) / double(state.iterations());
+    state.counters["frame_per_copy"] = perCopy > 0 ? perFrame / perCopy : 0;
     if (const char* path = std::getenv("FONDELIX_BENCH_FRAME")) {
         if (!renderer.saveScreenshot(path)) state.SkipWithError("could not save the frame");
     }
@@ -189,50 +215,18 @@ void BM_RenderLevelFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderLevelFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyFrame(benchmark::State& state) {
-    std::vector<uint32_t> from(static_cast<std::size_t>(kWidth) * kHeight, 0x80402010u), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size() * sizeof(uint32_t)));
+    FrameCopy copy;
+    for (auto _ : state) copy.once();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(copy.from.size() * sizeof(uint32_t)));
 }
 BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time so that the ratio can be printed after the table. With
-// repetitions the median stands for the benchmark, so a noisy run does not decide the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedRealTime();
-                fromMedian.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !fromMedian.count(name)) {
-                times[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> fromMedian;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto frame = reporter.times.find("BM_RenderLevelFrame");
-    auto copy = reporter.times.find("BM_CopyFrame");
-    if (frame != reporter.times.end() && copy != reporter.times.end() && copy->second > 0)
-        std::printf("frame / copy ratio: %.1f (frame %.0f us, copy %.0f us)\n", frame->second / copy->second,
-                    frame->second, copy->second);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Director::getInstance()->reset();
     return 0;

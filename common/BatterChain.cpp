@@ -5,7 +5,7 @@
 
 #include "common/DragTool.h"
 #include "common/LevelFrame.h"
-#include "common/PagedDecorationPanel.h"
+#include "common/PanelTools.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -47,7 +47,7 @@ void SugarSpoon::Attach(const SugarSpoonParts& parts, const SugarSpoonRules& rul
 void SugarSpoon::TapJar() {
     if (!parts_.jar || !parts_.spoon) return;
     DragTool::Disarm(parts_.jar);
-    PagedDecorationPanel::PickSquash(parts_.jar);
+    PanelTools::PickSquash(parts_.jar);
     if (parts_.jarSpoon) parts_.jarSpoon->setVisible(false);
     parts_.spoon->setVisible(true);
     parts_.spoon->runAction(Sequence::create(MoveTo::create(0.3f, rules_.spoonOut), CallFunc::create([this] {

@@ -61,6 +61,12 @@ void DecorationCanvas::VisitMask(Node* level, Node* cover, Node* shadow) {
     if (shadow) shadow->setVisible(true);
 }
 
+void DecorationCanvas::VisitMask(Node* level, const std::vector<Node*>& covers) {
+    CaptureScaleResetBefore(level);
+    Draw(covers);
+    CaptureScaleResetAfter(level);
+}
+
 bool DecorationCanvas::BrushStroke(Sprite* brush, Vec2 point, const Node* coat) {
     if (!brush) return false;
     brush->setPosition(point);
@@ -97,14 +103,26 @@ void DecorationCanvas::DrawDishForEating(Node* level, const std::vector<Node*>& 
 
 bool DecorationCanvas::TakePhoto(Node* level, SettingPanel* overlay, const std::vector<Node*>& hide, Node* panelLayer,
                                  const std::string& file, const std::vector<Node*>& leaveHidden) {
+    return TakePhoto(level, overlay, hide, panelLayer, file, leaveHidden, KeptSurface{});
+}
+
+bool DecorationCanvas::TakePhoto(Node* level, SettingPanel* overlay, const std::vector<Node*>& hide, Node* panelLayer,
+                                 const std::string& file, const std::vector<Node*>& leaveHidden,
+                                 const KeptSurface& keep) {
+    if (keep.surface) *keep.surface = nullptr;
     if (!level) return false;
     CaptureScaleResetBefore(level);
     // The snapshot is read back by name: the cache must not hand out the previous one.
     Director::getInstance()->getTextureCache()->removeAllTextures();
-    RenderTexture* photo = WindowSizedTexture();
+    RenderTexture* photo = WindowSizedTexture(keep.depthStencil);
     if (photo) {
         const Size win = Director::getInstance()->getWinSize();
         photo->setPosition(win.width / 2, win.height / 2);
+        // Kept in the layer it is drawn from, it is still empty while drawn and adds nothing.
+        if (keep.parent) {
+            keep.parent->addChild(photo, keep.z);
+            if (keep.surface) *keep.surface = photo;
+        }
         if (overlay) overlay->HideSettingPanel();
         for (const std::vector<Node*>* nodes : {&hide, &leaveHidden})
             for (Node* node : *nodes)

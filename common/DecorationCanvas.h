@@ -41,6 +41,9 @@ public:
     // VisitMask: the cover drawn into the canvas over whatever it holds, with the capture scale
     // reset around it and the shadow hidden while it draws.
     void VisitMask(engine::Node* level, engine::Node* cover, engine::Node* shadow);
+    // The same with a cover made of several nodes, drawn in order (level 2: its second
+    // background, then the candy).
+    void VisitMask(engine::Node* level, const std::vector<engine::Node*>& covers);
 
     // The colour brush's stroke: the brush moves to `point`; over `coat` it erases a spot of the
     // cover at once and the result is true. Off the coat nothing is drawn.
@@ -66,6 +69,17 @@ public:
     static bool TakePhoto(engine::Node* level, SettingPanel* overlay, const std::vector<engine::Node*>& hide,
                           engine::Node* panelLayer, const std::string& file,
                           const std::vector<engine::Node*>& leaveHidden = {});
+    // Level 3 keeps its photo surface (with a depth / stencil buffer for the masked juice) on
+    // the candy layer, where it shows the picture until the level parks it.
+    struct KeptSurface {
+        engine::Node* parent = nullptr;  // null: the surface is a temporary
+        int z = 0;
+        engine::DepthStencil depthStencil = engine::DepthStencil::None;
+        engine::RenderTexture** surface = nullptr;  // receives the kept surface (null on failure)
+    };
+    static bool TakePhoto(engine::Node* level, SettingPanel* overlay, const std::vector<engine::Node*>& hide,
+                          engine::Node* panelLayer, const std::string& file,
+                          const std::vector<engine::Node*>& leaveHidden, const KeptSurface& keep);
     // The first half of SecondTimeVisitMask: `base` shows the snapshot `file` from the
     // writable path, at `position`. False (logged, `base` unchanged) when it cannot be read.
     static bool LoadPhoto(engine::Sprite* base, const std::string& file, engine::Vec2 position);

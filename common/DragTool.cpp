@@ -9,20 +9,20 @@ using namespace engine;
 
 namespace DragTool {
 
-bool IsArmed(const Node* tool) { return tool && tool->getOpacity() == kArmed; }
+bool IsArmed(const Node* tool, int armed) { return tool && tool->getOpacity() == armed; }
 
-void Arm(Node* tool) {
-    if (tool) tool->setOpacity(kArmed);
+void Arm(Node* tool, int armed) {
+    if (tool) tool->setOpacity(static_cast<uint8_t>(armed));
 }
 
-void Disarm(Node* tool) {
-    if (tool) tool->setOpacity(kUsed);
+void Disarm(Node* tool, int used) {
+    if (tool) tool->setOpacity(static_cast<uint8_t>(used));
 }
 
 bool IsDragged(const Node* tool) { return tool && tool->getTag() == kDraggedTag; }
 
-bool PickUp(Node* tool, Vec2 point, Sprite* hand) {
-    if (!IsArmed(tool) || !tool->getBoundingBox().containsPoint(point)) return false;
+bool PickUp(Node* tool, Vec2 point, Sprite* hand, int armed) {
+    if (!IsArmed(tool, armed) || !tool->getBoundingBox().containsPoint(point)) return false;
     tool->setTag(kDraggedTag);
     TapSound();
     HintHand::Park(hand);
@@ -31,10 +31,10 @@ bool PickUp(Node* tool, Vec2 point, Sprite* hand) {
 
 bool Meets(const Node* node, const Rect& rect) { return node && node->getBoundingBox().intersectsRect(rect); }
 
-bool Drop(Node* tool, const Rect& rect, const Node* probe) {
+bool Drop(Node* tool, const Rect& rect, const Node* probe, int used) {
     if (!IsDragged(tool) || !Meets(probe ? probe : tool, rect)) return false;
     tool->setTag(kIdleTag);
-    Disarm(tool);
+    Disarm(tool, used);
     return true;
 }
 

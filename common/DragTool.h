@@ -18,22 +18,24 @@ inline constexpr int kUsed = 254;   // used, or waiting its turn (looks the same
 inline constexpr int kDraggedTag = 1;
 inline constexpr int kIdleTag = 0;
 
-[[nodiscard]] bool IsArmed(const engine::Node* tool);
-void Arm(engine::Node* tool);
-void Disarm(engine::Node* tool);
+// A tool shown see-through (level 3's frozen glass at 200) is armed at its own opacity and
+// marked used one below it; `armed` and `used` carry those values.
+[[nodiscard]] bool IsArmed(const engine::Node* tool, int armed = kArmed);
+void Arm(engine::Node* tool, int armed = kArmed);
+void Disarm(engine::Node* tool, int used = kUsed);
 [[nodiscard]] bool IsDragged(const engine::Node* tool);
 
 // The pick-up test: the point (in the tool's parent's space) inside the tool's bounding box
 // while it is armed. A picked tool is tagged as dragged, the tap sound plays and the hint hand
 // (may be null) is parked.
-bool PickUp(engine::Node* tool, engine::Vec2 point, engine::Sprite* hand);
+bool PickUp(engine::Node* tool, engine::Vec2 point, engine::Sprite* hand, int armed = kArmed);
 
 // Whether the node's bounding box meets the rectangle (edges included).
 [[nodiscard]] bool Meets(const engine::Node* node, const engine::Rect& rect);
 
 // The drop test of a dragged tool: when `probe` (the tool itself when null) meets `rect`, the
 // tool is untagged and disarmed, and the result is true. A tool that is not dragged never lands.
-bool Drop(engine::Node* tool, const engine::Rect& rect, const engine::Node* probe = nullptr);
+bool Drop(engine::Node* tool, const engine::Rect& rect, const engine::Node* probe = nullptr, int used = kUsed);
 
 // A miss: a tool still dragged when the finger lifts is untagged and put back at `home` at
 // once. False when the tool was not dragged (nothing changes).

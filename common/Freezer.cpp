@@ -21,10 +21,13 @@ Freezer::DoorCase Freezer::NextCase() const {
 void Freezer::OpenDoor() {
     Audio::getInstance()->playEffect(rules_.doorSound);
     doorOpen_ = true;
-    if (parts_.door) parts_.door->setTexture(rules_.doorOpenImage);
+    if (!parts_.door) return;
+    parts_.door->setTexture(rules_.doorOpenImage);
+    if (rules_.openDoorZ != FreezerRules::kKeepZ) parts_.door->setLocalZOrder(rules_.openDoorZ);
 }
 
 void Freezer::CloseDoor(std::function<void()> frozen) {
+    if (parts_.door && rules_.closedDoorZ != FreezerRules::kKeepZ) parts_.door->setLocalZOrder(rules_.closedDoorZ);
     doorOpen_ = false;
     Audio::getInstance()->playEffect(rules_.doorSound);
     if (parts_.door) parts_.door->setTexture(rules_.doorClosedImage);

@@ -27,6 +27,11 @@ struct FreezerRules {
     float snowDelay = 1;       // from closing to the frost
     float glitterEvery = 2;    // the glitter repeats until the door opens, also after the freeze
     float freezeSeconds = 10;  // from closing until the door takes a tap again
+    // Level 3's door is a node of the layer beside the glass: it rises over the glass when it
+    // shuts and drops behind it when it opens. kKeepZ leaves the door's z alone (level 1).
+    static constexpr int kKeepZ = -1000;
+    int closedDoorZ = kKeepZ;
+    int openDoorZ = kKeepZ;
 };
 
 class Freezer {

@@ -4,7 +4,7 @@
 
 #include "common/DragTool.h"
 #include "common/LevelFrame.h"
-#include "common/PagedDecorationPanel.h"
+#include "common/PanelTools.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
@@ -33,7 +33,7 @@ void Greasing::PickSpray() {
     if (parts_.sprayParticle) parts_.sprayParticle->resetSystem();
     Audio::getInstance()->playEffect("Spray.mp3", true);
     parts_.spray->setTexture(rules_.sprayHeldImage);
-    PagedDecorationPanel::PickSquash(parts_.spray);
+    PanelTools::PickSquash(parts_.spray);
     SendAway(parts_.brushPlate, {800, 0});
 }
 
@@ -44,7 +44,7 @@ void Greasing::PickBrush(Vec2 point) {
         butter->setPosition(point);
         butter->setTag(DragTool::kDraggedTag);
     }
-    if (parts_.brushPlate) PagedDecorationPanel::PickSquash(parts_.brushPlate);
+    if (parts_.brushPlate) PanelTools::PickSquash(parts_.brushPlate);
     SendAway(parts_.spray, {-800, 0});
 }
 

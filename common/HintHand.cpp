@@ -40,6 +40,12 @@ Hint Hint::brush() {
     return h;
 }
 
+Hint Hint::brushAlong(std::vector<Vec2> points) {
+    Hint h = brush();
+    h.path = std::move(points);
+    return h;
+}
+
 Hint Hint::stirZigzag(float y) {
     Hint h;
     h.kind = Kind::StirZigzag;
@@ -131,10 +137,16 @@ void Show(Sprite* hand, const Hint& hint, const HintStyle& style) {
                            FadeTo::create(0.3f, 0), DelayTime::create(style.jumpPause)});
             break;
         case Hint::Kind::Brush: {
-            const Vec2 start = DesignPoint(331, 729);
+            static const std::vector<Vec2> kCandyZigzag = {{331, 729}, {436, 736}, {326, 663}, {438, 639}};
+            const std::vector<Vec2>& path = hint.path.empty() ? kCandyZigzag : hint.path;
+            const Vec2 start = DesignPoint(path.front().x, path.front().y);
             hand->setPosition(start);
-            Forever(hand, {MoveTo::create(1.0f, DesignPoint(436, 736)), MoveTo::create(1.0f, DesignPoint(326, 663)),
-                           MoveTo::create(1.0f, DesignPoint(438, 639)), DelayTime::create(0.2f), MoveTo::create(0, start)});
+            std::vector<FiniteTimeAction*> steps;
+            for (std::size_t i = 1; i < path.size(); ++i)
+                steps.push_back(MoveTo::create(1.0f, DesignPoint(path[i].x, path[i].y)));
+            steps.push_back(DelayTime::create(0.2f));
+            steps.push_back(MoveTo::create(0, start));
+            Forever(hand, steps);
             break;
         }
         case Hint::Kind::StirZigzag: {

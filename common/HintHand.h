@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "common/LevelFrame.h"
 #include "engine/base/Types.h"
 
@@ -30,6 +32,8 @@ struct Hint {
     bool flipOn = false;  // a drag hint that turns the vertical flip on
     engine::Sprite* ring = nullptr;
     bool keepRingPlace = false;
+    // A brush gesture's design points, first to last; empty: level 1's zigzag over the candy.
+    std::vector<engine::Vec2> path;
 
     static Hint none() { return {}; }
     static Hint drag(engine::Vec2 source, engine::Vec2 target, bool flip = false);
@@ -37,6 +41,9 @@ struct Hint {
     static Hint slowTapPulse(engine::Vec2 point);
     static Hint jump(engine::Vec2 point);
     static Hint brush();
+    // The brush gesture along `points` (design points): from the first to each next in 1 s,
+    // 0.2 s, back to the first at once.
+    static Hint brushAlong(std::vector<engine::Vec2> points);
     static Hint stirZigzag(float y);
     static Hint stirGesture();
     // `by` is the swipe's stroke: (200, 0) for the cream maker's plate whisk.

@@ -60,7 +60,10 @@ void PanelTools::Hold(int n) {
     held_ = n;
     row->tool->setTag(DragTool::kDraggedTag);
     row->tool->setTexture(row->heldImage);
-    if (row->alternative == 0) return;
+    if (row->alternative == 0) {
+        if (row->squashOnHold) PickSquash(row->tool);
+        return;
+    }
     if (magic_) magic_->resetSystem();
     PickSquash(row->tool);
     Sprite* other = Tool(row->alternative);

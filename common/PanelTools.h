@@ -28,6 +28,7 @@ struct PanelToolRow {
     int missHint = 0;             // asked again after a miss; 0 for none
     bool stopOwnActionsOnMiss = false;  // the beater's frame animation
     bool stopAllEffectsOnMiss = false;  // levels 5 and 6 silence the mixing on a release
+    bool squashOnHold = false;  // a held tool outside a pair that still squashes (level 6's sugar pack)
 };
 
 struct PanelToolRules {
@@ -47,6 +48,12 @@ public:
     // held. Either may be null.
     void Attach(std::vector<PanelToolRow> rows, const PanelToolRules& rules, engine::Node* probe,
                 engine::ParticleSystemQuad* magic);
+
+    // The probe and magic particle when the level builds them after its tools.
+    void SetProbe(engine::Node* probe, engine::ParticleSystemQuad* magic) {
+        probe_ = probe;
+        magic_ = magic;
+    }
 
     // Places every tool at home + (dx, 0), disarmed.
     void Park(float dx);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/RenderTexture.h"
@@ -61,9 +62,16 @@ bool Show(Sprite* sprite, const std::string& file) {
     bool found = false;
     Texture2D* texture = Read(file, &found);
     if (!texture) return false;
+    if (found) {
+        // By name, so the sprite tells which file it shows; the cache must read it afresh.
+        const std::string path = PathOf(file);
+        Director::getInstance()->getTextureCache()->removeTextureForKey(path);
+        sprite->setTexture(path);
+        return true;
+    }
     sprite->setTexture(texture);
     sprite->setTextureRect(Rect(Vec2::ZERO, texture->getContentSize()));
-    return found;
+    return false;
 }
 
 bool Remove(const std::string& file) {

@@ -31,8 +31,8 @@ bool Write(const std::vector<engine::Node*>& nodes, engine::Size size, const std
 // `found` (may be null) tells which. Never null unless out of memory.
 engine::Texture2D* Read(const std::string& file, bool* found = nullptr, engine::Size emptySize = {1, 1});
 
-// `sprite` shows `file`'s picture with its rect and content size following it. False when the
-// file was missing or unreadable: the sprite then shows the empty picture.
+// `sprite` shows `file`'s picture by its full path, with its rect and content size following
+// it. False when the file was missing or unreadable: the sprite then shows the empty picture.
 bool Show(engine::Sprite* sprite, const std::string& file);
 
 // Removes `file` so that no later reader can mistake it for a fresh one. True when it is gone.

@@ -41,7 +41,7 @@ bool StirProgress::PickUp(Vec2 point) {
         const unsigned id = Audio::getInstance()->playEffect(rules_.loopSound, true);
         if (loopSoundId_) *loopSoundId_ = id;
     }
-    if (parts_.particle) parts_.particle->resetSystem();
+    if (parts_.particle && !rules_.particleOnTarget) parts_.particle->resetSystem();
     showBar(true);
     return DragTool::PickUp(spoon, point, hand_);
 }
@@ -51,10 +51,24 @@ bool StirProgress::Drag(Vec2 point) {
     if (!DragTool::IsDragged(spoon)) return false;
     spoon->setPosition(point);
     if (parts_.probe) parts_.probe->setPosition(point + rules_.probeOffset);
-    if (!DragTool::Meets(parts_.probe, rules_.pot)) return false;
+    const Rect target = rules_.target ? rules_.target->getBoundingBox() : rules_.pot;
+    if (!DragTool::Meets(parts_.probe, target)) {
+        if (rules_.particleOnTarget) particleOver(false);
+        return false;
+    }
 
+    Node* runner = rules_.throttleRunner;
+    if (runner && runner->getNumberOfRunningActions() == 0) {
+        runner->runAction(DelayTime::create(rules_.throttleSeconds));
+        Audio::getInstance()->playEffect(rules_.throttleSound);
+    }
+    if (rules_.particleOnTarget) particleOver(true);
     ++stirCount_;
-    if (stirCount_ % rules_.movesPerPercent == 0) {
+    if (rules_.percentPerMove > 0) {
+        // From the count, so a long scoop does not drift from n times the share.
+        percentage_ = static_cast<float>(stirCount_) * rules_.percentPerMove;
+        if (parts_.bar) parts_.bar->setPercentage(percentage_);
+    } else if (stirCount_ % rules_.movesPerPercent == 0) {
         percentage_ += 1;
         if (parts_.bar) parts_.bar->setPercentage(percentage_);
     }
@@ -62,6 +76,18 @@ bool StirProgress::Drag(Vec2 point) {
     const bool done = rules_.endCount > 0 ? stirCount_ >= rules_.endCount : percentage_ >= rules_.endPercent;
     if (done) finish();
     return true;
+}
+
+void StirProgress::particleOver(bool over) {
+    ParticleSystemQuad* particle = parts_.particle;
+    if (!particle) return;
+    if (!over) {
+        particle->setOpacity(DragTool::kArmed);
+        particle->stopSystem();
+    } else if (particle->getOpacity() == DragTool::kArmed) {
+        particle->setOpacity(DragTool::kUsed);
+        particle->resetSystem();
+    }
 }
 
 void StirProgress::finish() {
@@ -73,7 +99,7 @@ void StirProgress::finish() {
     Sprite* spoon = parts_.spoon;
     spoon->setTag(DragTool::kIdleTag);
     DragTool::Disarm(spoon);
-    if (parts_.particle) parts_.particle->stopSystem();
+    if (parts_.particle && rules_.stopParticleAtEnd) parts_.particle->stopSystem();
     if (parts_.back) parts_.back->runAction(FadeTo::create(1.0f, 0));
     if (parts_.bar) parts_.bar->runAction(FadeTo::create(1.0f, 0));
     if (onEnd) onEnd();
@@ -99,8 +125,11 @@ bool StirProgress::Release(Vec2 home) {
     if (!DragTool::IsDragged(spoon)) return false;
     stopLoop();
     if (parts_.probe) parts_.probe->setPosition(LevelFrame::kParkingPosition);
-    if (parts_.particle) parts_.particle->stopSystem();
-    showBar(false);
+    if (parts_.particle) {
+        if (rules_.particleOnTarget) parts_.particle->setOpacity(DragTool::kArmed);
+        parts_.particle->stopSystem();
+    }
+    if (rules_.hideBarOnRelease) showBar(false);
     spoon->setTag(DragTool::kIdleTag);
     spoon->setPosition(home);
     return true;

@@ -29,11 +29,27 @@ struct StirRules {
     float endPercent = 98;
     float exitDelay = 0.5f;
     engine::Vec2 exitBy{800, 0};
-    const char* loopSound = "Powder sponge.mp3";  // nullptr: no loop while the tool is held
+    const char* loopSound = "Powder sponge.mp3";  // looped while held; null: no loop
+
+    // Level 8's scoop counts differently. A share per counted move instead of whole percents
+    // (0: movesPerPercent counts).
+    float percentPerMove = 0;
+    // The target as a node's bounding box, read on every move; null: `pot`.
+    const engine::Node* target = nullptr;
+    // A sound played on a counted move while `throttleRunner` runs no action; the runner then
+    // waits `throttleSeconds`, so the sound repeats at most that often. Null: none.
+    engine::Node* throttleRunner = nullptr;
+    const char* throttleSound = "brush.mp3";
+    float throttleSeconds = 1.17f;
+    // The particle runs only while the probe is over the target (its opacity 254 marks it
+    // running, so a move over the target does not restart it), instead of while held.
+    bool particleOnTarget = false;
+    bool hideBarOnRelease = true;
+    bool stopParticleAtEnd = true;  // false: the particle runs on as the tool leaves
     // Counted moves that end the stirring (0: the bar's end percentage ends it).
     int endCount = 0;
-    // The tool's exit: an overshooting ease-in (the mixers) instead of the ease-out, and a
-    // sound played when it sets off (nullptr: none).
+    // The tool's exit: an overshooting ease-in (the mixers, the scoop) instead of the ease-out,
+    // and a sound played when it sets off (nullptr: none).
     bool exitEaseIn = false;
     const char* exitSound = nullptr;
 };
@@ -57,7 +73,8 @@ public:
     // The drag: the spoon follows `point`, the probe trails it; true when the move counted.
     bool Drag(engine::Vec2 point);
     // The finger lifted (or the touch was cancelled) while the spoon was held: the loop stops,
-    // the bar hides (its percentage and the count stay) and the spoon goes to `home` at once.
+    // the bar hides unless the rules keep it (its percentage and the count stay either way) and
+    // the spoon goes to `home` at once.
     // False when the spoon was not held.
     bool Release(engine::Vec2 home);
 
@@ -78,6 +95,7 @@ private:
     void stopLoop();
     void showBar(bool shown);
     void finish();
+    void particleOver(bool over);
 
     StirParts parts_;
     StirRules rules_;

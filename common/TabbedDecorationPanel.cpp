@@ -58,7 +58,8 @@ bool TabbedDecorationPanel::Build(Layer* level, Node* panelLayer, Node* placePar
     const float fy = DesignScaleY();
     back_ = LevelFrame::AddSprite(panelLayer, layout.back, DesignPoint(layout.backPosition.x, layout.backPosition.y), 0);
     for (int t = 1; t <= layout.tabs; ++t) {
-        Sprite* tab = LevelFrame::AddSprite(panelLayer, Picture(layout.tabImage, t).c_str(),
+        const int picture = t == layout.pourTab && layout.pourTabPicture > 0 ? layout.pourTabPicture : t;
+        Sprite* tab = LevelFrame::AddSprite(panelLayer, Picture(layout.tabImage, picture).c_str(),
                                             Vec2(layout.tabX + layout.tabPitch * static_cast<float>(t - 1), layout.tabY * fy), 0);
         tabs_.push_back(tab);
     }
@@ -172,6 +173,8 @@ void TabbedDecorationPanel::TapEatVisit() {
     std::vector<Node*> dish = hooks_.dish ? hooks_.dish() : std::vector<Node*>{};
     for (int k = 1; k <= placedCount_; ++k)
         if (Node* item = placeParent_->getChildByTag(kPlacedTagBase + k)) dish.push_back(item);
+    if (hooks_.dishOverItems)
+        for (Node* node : hooks_.dishOverItems()) dish.push_back(node);
     canvas_.DrawDishForEating(level_, dish);
 }
 
@@ -214,6 +217,9 @@ void TabbedDecorationPanel::SwitchTab(int tab) {
             }
     }
     if (Sprite* chosen = Tab(tab)) chosen->setColor(Color3B(150, 150, 150));
+    if (tab == layout_.pourTab && layout_.pourThumbnail)
+        for (int j = 1; j <= layout_.itemsPerTab; ++j)
+            if (Sprite* item = Item(tab, j)) item->setTexture(Picture(layout_.pourThumbnail, j));
     ScrollIntro::Prepare(view_);
     ScrollIntro::Run(busyGuard_, view_, 1.0f);
 }

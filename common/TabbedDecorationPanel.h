@@ -33,6 +33,10 @@ struct TabbedPanelLayout {
     // The tab whose items pour (the cone's sauce, level 6's topping) instead of being placed;
     // 0 for none.
     int pourTab = 5;
+    // Level 6: the pour tab shows the picture of tab 5, and its items take these pictures
+    // (item) each time it is chosen. 0 and nullptr: its own.
+    int pourTabPicture = 0;
+    const char* pourThumbnail = nullptr;
     engine::Rect placement{275, 547, 225, 200};
     int placedZ = 10;
     // The item tap is tested in the front panel's space (the cone scene, level 6) or in the
@@ -58,6 +62,8 @@ struct TabbedPanelHooks {
     std::function<void(int item, engine::Vec2 inView)> pour;
     // The dish that TapEatVisit draws, before the placed items.
     std::function<std::vector<engine::Node*>()> dish;
+    // Drawn over the placed items (level 6's box front covers what overlaps it); may be empty.
+    std::function<std::vector<engine::Node*>()> dishOverItems;
     // A bite's extra (the cone scene squashes its dish); may be empty.
     std::function<void()> bitten;
     // The second done press: the level end.

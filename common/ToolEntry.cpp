@@ -1,10 +1,10 @@
 #include "common/ToolEntry.h"
 
+#include <vector>
+
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Node.h"
-
-#include <vector>
 
 using namespace engine;
 

@@ -4,6 +4,12 @@
 #include <cstddef>
 
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level2_fruitcandy/View2_MakeCandy.h"
+#include "levels/level3_juice/View3_MakeCandy.h"
+#include "levels/level4_cone/View4_ClassicIceCreamCorn.h"
+#include "levels/level5_fishcone/View5_FishIceCream.h"
+#include "levels/level6_icecreambox/View6_MakeIceCream.h"
+#include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 
 #include "levels/level7_rose/View7_RoseIceCream.h"
 
@@ -14,19 +20,19 @@ namespace {
 constexpr std::array<LevelSceneFactory, 8> kLevelScenes = {
     View1_MakeCandy::createScene,
 
-    nullptr,  // 2: View2_MakeCandy::createScene
+    View2_MakeCandy::createScene,
 
-    nullptr,  // 3: View3_MakeCandy::createScene
+    View3_MakeCandy::createScene,
 
-    nullptr,  // 4: View4_ClassicIceCreamCorn::createScene
+    View4_ClassicIceCreamCorn::createScene,
 
-    nullptr,  // 5: View5_FishIceCream::createScene
+    View5_FishIceCream::createScene,
 
-    nullptr,  // 6: View6_MakeIceCream::createScene
+    View6_MakeIceCream::createScene,
 
     View7_RoseIceCream::createScene,
 
-    nullptr,  // 8: View8_WaterMelonDeco::createScene
+    View8_WaterMelonDeco::createScene,
 };
 
 }  // namespace

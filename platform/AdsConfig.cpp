@@ -3,15 +3,16 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "engine/platform/FileUtils.h"
 
 namespace platform {
 
 namespace {
 
 std::string trim(const std::string& s) {
-    const char* space = " \t\r\n";
+    const char* space = " \t\r\n\v\f";
     std::size_t b = s.find_first_not_of(space);
     if (b == std::string::npos) return {};
     std::size_t e = s.find_last_not_of(space);
@@ -165,14 +166,12 @@ bool parseAdsConfig(const std::string& text, const std::string& sourceName, AdsC
 }
 
 bool loadAdsConfig(const std::string& path, AdsConfig& config, std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back(path + ": cannot read the ads configuration");
+    std::string text, error;
+    if (!engine::readWholeFile(path, text, error)) {
+        errors.push_back(path + ": cannot read the ads configuration (" + error + ")");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseAdsConfig(text.str(), path, config, errors);
+    return parseAdsConfig(text, path, config, errors);
 }
 
 const char* kindName(PlacementConfig::Kind kind) {

@@ -84,9 +84,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
 
     // Stored as a 32-bit int (the stored format stays; it runs out in 2038). The difference is
-    // taken in 64 bits and wrapped, so a late clock cannot overflow the arithmetic.
+    // taken in unsigned 64 bits and wrapped, so a clock at either end cannot overflow it.
     // "Closed one gap ago": the first return from a level may show an interstitial at once.
-    store->setIntegerForKey("AdCounter", static_cast<int32_t>(Clock::now() - SECOND_AFTER_AD));
+    store->setIntegerForKey("AdCounter",
+                            static_cast<int32_t>(static_cast<uint64_t>(Clock::now()) - uint64_t(SECOND_AFTER_AD)));
     store->flush();
     // The previous run's banner scale is forgotten.
     store->setFloatForKey("AdScale", 1.0f);

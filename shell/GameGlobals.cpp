@@ -29,6 +29,10 @@ int32_t CountNoofFruitJuiceDone = 0;
 int32_t V2_WhichGlassSelect = 1;
 int32_t V2_WhichDoneCandySelect = 1;
 
+int32_t V4_ClassicSelectedCorn = 1;
+int32_t V4_ClassicSelectedCornFlavour = 1;
+int32_t V4_WhichColorCornCreamOpn = 5;
+
 void ResetGameGlobals() {
     WhichLevel = 1;
     CandyViewNum = 1;
@@ -52,4 +56,7 @@ void ResetGameGlobals() {
     CountNoofFruitJuiceDone = 0;
     V2_WhichGlassSelect = 1;
     V2_WhichDoneCandySelect = 1;
+    V4_ClassicSelectedCorn = 1;
+    V4_ClassicSelectedCornFlavour = 1;
+    V4_WhichColorCornCreamOpn = 5;
 }

@@ -33,5 +33,11 @@ extern int32_t CountNoofFruitJuiceDone;
 extern int32_t V2_WhichGlassSelect;
 extern int32_t V2_WhichDoneCandySelect;
 
+// Level 4's choices: the cone (1..7), the flavour picked up last (1..10) and the locked
+// flavour whose cream the cream maker makes (5..10).
+extern int32_t V4_ClassicSelectedCorn;
+extern int32_t V4_ClassicSelectedCornFlavour;
+extern int32_t V4_WhichColorCornCreamOpn;
+
 // Puts every global back to its value at process start (tests boot the game many times).
 void ResetGameGlobals();

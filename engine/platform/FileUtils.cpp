@@ -1,10 +1,15 @@
 #include "engine/platform/FileUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/base/Log.h"
 
@@ -22,6 +27,52 @@ std::string defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/fondelix/";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/fondelix/";
     return "/tmp/fondelix/";
+}
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& out, std::string& error) {
+    out.clear();
+    // Non-blocking, so a named pipe given as a file cannot hang the open; regular files
+    // ignore the flag.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    const bool statted = ::fstat(fd, &info) == 0;
+    if (!statted || !S_ISREG(info.st_mode)) {
+        error = statted ? "not a regular file" : std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            out.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0) break;
+        if (errno == EINTR) continue;
+        error = std::strerror(errno);
+        ::close(fd);
+        out.clear();
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+namespace {
+// A file that is there but cannot be read is worth a line; a missing one is the caller's to report.
+bool readLogged(const std::string& path, std::string& out) {
+    std::string error;
+    if (readWholeFile(path, out, error)) return true;
+    std::error_code ec;
+    if (fs::exists(path, ec)) log("cannot read \"%s\": %s", path.c_str(), error.c_str());
+    return false;
 }
 }  // namespace
 
@@ -64,15 +115,15 @@ bool FileUtils::isFileExist(const std::string& path) const {
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!readLogged(path, text)) return {};
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 std::string FileUtils::getStringFromFile(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!readLogged(path, text)) return {};
+    return text;
 }
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& path) {

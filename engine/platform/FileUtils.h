@@ -6,6 +6,11 @@
 
 namespace engine {
 
+// Reads a whole file with checked system calls, never an exception: false with `error` set
+// when it cannot be opened, is not a regular file (a folder, a device) or a read fails part-way
+// (a bad disk). Files that report no size (/proc) are read to their end all the same.
+[[nodiscard]] bool readWholeFile(const std::string& path, std::string& out, std::string& error);
+
 // Packaged resources are found by bare name in the resource folder; the writable path is a
 // per-user folder that tests point at a fresh temporary one.
 class FileUtils {
@@ -23,6 +28,8 @@ public:
     // folder. Returns "" when nothing is found.
     [[nodiscard]] std::string fullPathForFilename(const std::string& name) const;
     [[nodiscard]] bool isFileExist(const std::string& path) const;
+    // Empty when the file is missing or unreadable; a file that exists but cannot be read is
+    // logged once here, so callers treat both alike.
     [[nodiscard]] std::vector<uint8_t> getDataFromFile(const std::string& path) const;
     [[nodiscard]] std::string getStringFromFile(const std::string& path) const;
 

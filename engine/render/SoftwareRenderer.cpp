@@ -268,14 +268,6 @@ inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
 }
 #endif
 
-inline uint32_t scalePixel(uint32_t p, uint32_t s) {
-    uint32_t rb = (p & 0x00ff00ffu) * s + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    uint32_t ag = ((p >> 8) & 0x00ff00ffu) * s + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-    return rb | ag;
-}
-
 #if defined(__SSE2__)
 inline __m128i widen(uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128()); }
 inline uint32_t narrow(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
@@ -307,6 +299,14 @@ inline uint32_t overByAlphaPixel(Texel s, uint32_t d) {
 }
 inline uint32_t addByAlphaPixel(Texel s, uint32_t d) { return addPixel(byOwnAlpha(s), d); }
 #else
+inline uint32_t scalePixel(uint32_t p, uint32_t s) {
+    uint32_t rb = (p & 0x00ff00ffu) * s + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t ag = ((p >> 8) & 0x00ff00ffu) * s + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+}
+
 using Modulation = uint32_t;
 inline Modulation modulation(uint32_t by) { return by; }
 inline Texel modulate(Texel p, Modulation by) {

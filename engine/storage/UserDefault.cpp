@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string_view>
@@ -119,10 +117,9 @@ void UserDefault::load() {
         return;
     }
 
-    std::ifstream in(path_, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        setAside("cannot be read");
+    std::string text, error;
+    if (!readWholeFile(path_, text, error)) {
+        setAside("cannot be read: " + error);
         return;
     }
 

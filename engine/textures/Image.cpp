@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -40,9 +41,16 @@ bool decodePNG(const std::vector<uint8_t>& data, Image& out, std::string* error)
     // libpng premultiplies for us with the "linear" alpha formats; we want sRGB values
     // premultiplied, so read straight RGBA and premultiply by hand.
     image.format = PNG_FORMAT_BGRA;
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+    if (image.width == 0 || image.height == 0) {
         png_image_free(&image);
         if (error) *error = "bad PNG size";
+        return false;
+    }
+    if (image.width > kMaxImageSide || image.height > kMaxImageSide) {
+        png_image_free(&image);
+        if (error)
+            *error = std::to_string(image.width) + "x" + std::to_string(image.height) +
+                     " is larger than the game can use (" + std::to_string(kMaxImageSide) + " pixels a side at most)";
         return false;
     }
     std::vector<uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);

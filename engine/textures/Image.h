@@ -17,6 +17,10 @@ struct Image {
     [[nodiscard]] uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// The largest side an image may have; the game's largest picture is a few window sizes, and a
+// file claiming more is refused before anything is allocated for it (64 MiB of pixels at most).
+inline constexpr int kMaxImageSide = 4096;
+
 [[nodiscard]] bool decodePNG(const std::vector<uint8_t>& data, Image& out, std::string* error = nullptr);
 // Writes straight (non-premultiplied) RGBA with alpha.
 [[nodiscard]] bool encodePNG(const Image& image, std::vector<uint8_t>& out);

@@ -85,6 +85,21 @@ TEST(EventScript, BadLinesAreNamedWithTheirNumberAndText) {
     }
 }
 
+// Any white space counts as space: a line of only a vertical tab or a form feed is empty, and
+// words may be split by them.
+TEST(EventScript, LinesOfAnyWhiteSpaceAreSkipped) {
+    for (const char* blank : {"\v", "\f", " \t\v\f\r", "\v# note", "\f\f"}) {
+        std::vector<ScriptEvent> events;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(fondelix::parseEventScript("0.5 tap 1 1\n" + std::string(blank) + "\n1\vkey\fback\n", "e", 10,
+                                               10, events, errors))
+            << (errors.empty() ? "" : errors[0]);
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[1].kind, K::KeyBack);
+        EXPECT_EQ(events[1].line, 3);
+    }
+}
+
 TEST(EventScript, TimeMustNotGoBack) {
     std::vector<ScriptEvent> events;
     std::vector<std::string> errors;

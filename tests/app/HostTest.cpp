@@ -1,6 +1,7 @@
 #include "app/Host.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "engine/platform/Clock.h"
 #include "engine/textures/Image.h"
 #include "platform/Ads.h"
+#include "platform/HostMethods.h"
+#include "shell/GameGlobals.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ public:
     std::vector<std::string> seen;
     std::vector<int64_t> clocks;
     float showAdAt = -1;  // seconds after launch; < 0: never
+    float shareAt = -1;   // the host's share method, called with `shared`
+    std::string shared;
 
     bool applicationDidFinishLaunching() override {
         auto* scene = engine::Scene::create();
@@ -57,6 +62,15 @@ public:
         platform::AdMob::cache("gameover");
         if (showAdAt >= 0)
             layer->scheduleOnce([](float) { platform::AdMob::show("gameover"); }, showAdAt, "show");
+        if (shareAt >= 0)
+            layer->scheduleOnce(
+                [this](float) {
+                    platform::HostMethodInfo info;
+                    if (platform::HostMethods::getInstance()->getStaticMethodInfo(info, AppActivityPath1, "callShare",
+                                                                                  "(Ljava/lang/String;)V"))
+                        platform::HostMethods::getInstance()->callStaticVoidMethod(info, shared);
+                },
+                shareAt, "share");
         Director::getInstance()->runWithScene(scene);
         return true;
     }
@@ -179,6 +193,29 @@ TEST_F(HostTest, ScreenshotsAreWrittenAtTheirTimeAndAtExit) {
         EXPECT_EQ(img.width, 200);
         EXPECT_EQ(img.height, 100);
     }
+}
+
+TEST_F(HostTest, HeadlessShareStaysInsideTheDataFolder) {
+    const fs::path pictures = dir_ / "home pictures";
+    const char* before = std::getenv("XDG_PICTURES_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    fs::create_directories(options.dataDir);
+    app.shared = (fs::path(options.dataDir) / "Fondelix.png").string();
+    engine::Image image;
+    image.width = image.height = 2;
+    image.pixels.assign(4, engine::packARGB(255, 10, 20, 30));
+    ASSERT_TRUE(engine::savePNG(image, app.shared));
+    app.shareAt = 0.5f;
+
+    const int status = run("");
+    if (before)
+        ::setenv("XDG_PICTURES_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_PICTURES_DIR");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(options.dataDir) / fondelix::kHeadlessPictures / "Fondelix.png"));
+    EXPECT_FALSE(fs::exists(pictures)) << "a headless run must not write into the user's pictures";
 }
 
 TEST_F(HostTest, UnwritableScreenshotFailsTheRun) {

@@ -34,7 +34,7 @@ TEST(Options, EveryOptionInBothSpellings) {
     Options o;
     std::string error;
     ASSERT_TRUE(parse({"--size", "768x1024", "--data=/tmp/d", "--seed", "4294967295", "--ads", "ads.ini", "--headless",
-                       "--clock=-5", "--seconds", "2.5", "--events=ev.txt", "--screenshot", "s.png", "--trace"},
+                       "--clock=5", "--seconds", "2.5", "--events=ev.txt", "--screenshot", "s.png", "--trace"},
                       o, error))
         << error;
     EXPECT_EQ(o.width, 768);
@@ -45,7 +45,7 @@ TEST(Options, EveryOptionInBothSpellings) {
     EXPECT_EQ(o.adsFile, "ads.ini");
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.clockGiven);
-    EXPECT_EQ(o.clock, -5);
+    EXPECT_EQ(o.clock, 5);
     EXPECT_TRUE(o.secondsGiven);
     EXPECT_DOUBLE_EQ(o.seconds, 2.5);
     EXPECT_EQ(o.eventsFile, "ev.txt");
@@ -74,6 +74,14 @@ TEST(Options, BadArgumentsSayWhatIsWrong) {
         {{"--seed", "12abc"}, "--seed"},
         {{"--clock", "soon"}, "--clock \"soon\""},
         {{"--clock", "99999999999999999999"}, "--clock"},
+        // Near either end of 64 bits the game's time arithmetic would overflow.
+        {{"--clock", "9223372036854775807"}, "the years 1970 to 9999"},
+        {{"--clock", "-9223372036854775808"}, "the years 1970 to 9999"},
+        {{"--clock", "-1"}, "--clock \"-1\""},
+        {{"--clock", "253402300800"}, "--clock"},
+        {{"--screenshot", "x.jpg"}, "--screenshot \"x.jpg\": expected a PNG file name, ending in .png"},
+        {{"--screenshot", "shot"}, "--screenshot"},
+        {{"--screenshot", ".png"}, "--screenshot"},
         {{"--seconds", "-1"}, "--seconds \"-1\""},
         {{"--seconds", "nan"}, "--seconds"},
         {{"--seconds", "inf"}, "--seconds"},
@@ -88,6 +96,18 @@ TEST(Options, BadArgumentsSayWhatIsWrong) {
         EXPECT_FALSE(parse(c.args, o, error)) << c.args[0];
         EXPECT_NE(error.find(c.says), std::string::npos) << "got: " << error;
     }
+}
+
+TEST(Options, ClockAcceptsTheWholeSaneRange) {
+    for (const char* clock : {"0", "1700000000", "253402300799"}) {
+        Options o;
+        std::string error;
+        EXPECT_TRUE(parse({"--clock", clock}, o, error)) << clock << ": " << error;
+        EXPECT_EQ(o.clock, std::stoll(clock));
+    }
+    Options o;
+    std::string error;
+    EXPECT_TRUE(parse({"--screenshot", "Shot.PNG"}, o, error)) << error;
 }
 
 TEST(Options, UsageNamesEveryOption) {

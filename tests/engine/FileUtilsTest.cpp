@@ -1,6 +1,7 @@
 // Resource lookup by name, the writable path and whole-or-nothing file writes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,6 +145,41 @@ TEST_F(Files, WriteThatCannotFinishKeepsTheOldFile) {
     fs::create_directories(path + ".tmp");
     EXPECT_FALSE(files()->writeStringToFile("new", path));
     EXPECT_EQ(files()->getStringFromFile(path), "old and whole");
+}
+
+// A read that fails (a bad disk: /proc/self/mem answers every read at offset 0 with EIO) or a
+// file that is no regular file is a failure with a reason, never an exception.
+TEST_F(Files, ReadsThatFailAreRefusedWithAReason) {
+    const std::string bad = h().writablePath() + "bad disk.bin";
+    fs::create_symlink("/proc/self/mem", bad);
+    const std::string fifo = h().writablePath() + "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(h().writablePath() + "folder");
+    struct Case {
+        std::string path;
+        const char* reason;
+        bool logged;  // by the FileUtils readers; a missing file is the caller's to report
+    } cases[] = {
+        {bad, "Input/output error", true},
+        {fifo, "not a regular file", true},
+        {h().writablePath() + "folder", "not a regular file", true},
+        {h().writablePath() + "missing.txt", "No such file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string text = "stale", error;
+        EXPECT_FALSE(readWholeFile(c.path, text, error));
+        EXPECT_EQ(text, "");
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        h().clearObserved();
+        EXPECT_TRUE(files()->getDataFromFile(c.path).empty());
+        EXPECT_EQ(files()->getStringFromFile(c.path), "");
+        EXPECT_EQ(h().observedTexts("enginelog").size(), c.logged ? 2u : 0u);
+    }
+    // Files that report no size are read to their end.
+    std::string status, error;
+    ASSERT_TRUE(readWholeFile("/proc/self/status", status, error)) << error;
+    EXPECT_NE(status.find("\nPid:"), std::string::npos);
 }
 
 TEST_F(Files, RemoveAndRename) {

@@ -566,6 +566,26 @@ TEST_F(ParticlesLenient, MissingOrUnreadableFileGivesNull) {
     EXPECT_GE(h().observedTexts("enginelog").size(), 3u);
 }
 
+// Every read of /proc/self/mem at its start fails with EIO, as a bad sector would: a list on a
+// bad disk gives no system, a texture on one gives a system with the visible placeholder.
+TEST_F(ParticlesLenient, ReadErrorsGiveNoSystemOrAPlaceholderTexture) {
+    const std::string badList = h().writablePath() + "BadDisk.plist";
+    std::filesystem::create_symlink("/proc/self/mem", badList);
+    EXPECT_EQ(ParticleSystemQuad::create(badList), nullptr);
+
+    std::filesystem::create_symlink("/proc/self/mem", h().writablePath() + "bad disk.png");
+    std::string path = writeFile("OnBadDisk.plist", plist({{"textureFileName", string("bad disk.png")},
+                                                            {"maxParticles", integer(3)}}));
+    RefPtr<ParticleSystemQuad> s = ParticleSystemQuad::create(path);
+    ASSERT_TRUE(s);
+    ASSERT_NE(s->getTexture(), nullptr);
+    EXPECT_TRUE(s->getTexture()->isPlaceholder());
+    const auto logs = h().observedTexts("enginelog");
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](const std::string& l) { return l.find("Input/output error") != std::string::npos; }),
+              2);
+}
+
 TEST_F(Particles, PackagedPropertyListsLoadAndEmit) {
     namespace fs = std::filesystem;
     std::error_code ec;

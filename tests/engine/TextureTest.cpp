@@ -4,7 +4,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -128,6 +130,50 @@ TEST(Png, BadDataFailsCleanly) {
     inconsistent.height = 3;
     inconsistent.pixels.resize(2);
     EXPECT_FALSE(encodePNG(inconsistent, out));
+}
+
+// A tiny file whose header claims `width` x `height`: signature, IHDR, the start of an IDAT.
+std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    };
+    auto chunk = [&](const char* type, std::vector<uint8_t> data) {
+        be32(uint32_t(data.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        be32(uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+    };
+    std::vector<uint8_t> header;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(v >> shift));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", {0x78, 0x9c, 0x03, 0x00});
+    chunk("IEND", {});
+    return out;
+}
+
+// A claimed size the game can never use is refused from the header, before the pixels are
+// allocated (16384 x 16384 would be 1 GiB from a file of 69 bytes).
+TEST(Png, SizeBeyondWhatTheGameUsesIsRefusedFromTheHeader) {
+    const std::pair<uint32_t, uint32_t> refused[] = {{16384, 16384}, {4097, 1}, {1, 4097}, {65535, 65535}};
+    for (auto [w, h] : refused) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Image image;
+        std::string error;
+        EXPECT_FALSE(decodePNG(pngClaiming(w, h), image, &error));
+        EXPECT_NE(error.find("larger than the game can use"), std::string::npos) << error;
+        EXPECT_TRUE(image.empty());
+    }
+    // The limit itself still loads.
+    Image wide = solidImage(kMaxImageSide, 2, 1, 2, 3);
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(encodePNG(wide, data));
+    Image back;
+    ASSERT_TRUE(decodePNG(data, back));
+    EXPECT_EQ(back.width, kMaxImageSide);
 }
 
 // --- sprites and the cache ---------------------------------------------------------------------
@@ -261,6 +307,18 @@ TEST_F(TexturesLenient, UnreadableFileIsAPlaceholderToo) {
     EXPECT_TRUE(sprite->getTexture()->isPlaceholder());
     EXPECT_EQ(h().missingResources(), (std::vector<std::string>{"broken.png"}));
     EXPECT_EQ(cache()->size(), 0u);
+}
+
+TEST_F(TexturesLenient, FileOnABadDiskIsAPlaceholderToo) {
+    // Every read of /proc/self/mem at its start fails with EIO, as a bad sector would.
+    fs::create_symlink("/proc/self/mem", root + "bad disk.png");
+    Sprite* sprite = Sprite::create("bad disk.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->getTexture()->isPlaceholder());
+    EXPECT_EQ(h().missingResources(), (std::vector<std::string>{"bad disk.png"}));
+    const auto logs = h().observedTexts("enginelog");
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
+                            [](const std::string& l) { return l.find("Input/output error") != std::string::npos; }));
 }
 
 void createUnpackagedSprite() {

@@ -91,9 +91,15 @@ TEST_F(UserDefaultTest, FlushedValuesSurviveARestartExactly) {
     const int ints[] = {0, -1, 60, INT_MIN, INT_MAX};
     const float floats[] = {1.0f, 0.1f, -0.0f, 1e-38f, 3.4e38f, 16777217.0f};
     const double doubles[] = {0.1, 1.0 / 3.0, -1e308, 5e-324};
-    for (int i = 0; i < 5; ++i) store()->setIntegerForKey("i" + std::to_string(i), ints[i]);
-    for (int i = 0; i < 6; ++i) store()->setFloatForKey("f" + std::to_string(i), floats[i]);
-    for (int i = 0; i < 4; ++i) store()->setDoubleForKey("d" + std::to_string(i), doubles[i]);
+    // Appended rather than "i" + to_string: GCC 12 at -O3 warns falsely inside that operator+.
+    auto key = [](char prefix, int i) {
+        std::string k(1, prefix);
+        k += std::to_string(i);
+        return k;
+    };
+    for (int i = 0; i < 5; ++i) store()->setIntegerForKey(key('i', i), ints[i]);
+    for (int i = 0; i < 6; ++i) store()->setFloatForKey(key('f', i), floats[i]);
+    for (int i = 0; i < 4; ++i) store()->setDoubleForKey(key('d', i), doubles[i]);
     store()->setBoolForKey("yes", true);
     store()->setBoolForKey("no", false);
     store()->setStringForKey("s", "  leading and trailing  ");
@@ -102,9 +108,9 @@ TEST_F(UserDefaultTest, FlushedValuesSurviveARestartExactly) {
     store()->setIntegerForKey("unflushed", 5);
 
     restart();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(store()->getIntegerForKey("i" + std::to_string(i), 7), ints[i]);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(store()->getFloatForKey("f" + std::to_string(i), 7), floats[i]);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(store()->getDoubleForKey("d" + std::to_string(i), 7), doubles[i]);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(store()->getIntegerForKey(key('i', i), 7), ints[i]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(store()->getFloatForKey(key('f', i), 7), floats[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(store()->getDoubleForKey(key('d', i), 7), doubles[i]);
     EXPECT_TRUE(std::signbit(store()->getFloatForKey("f2")));
     EXPECT_TRUE(store()->getBoolForKey("yes"));
     EXPECT_FALSE(store()->getBoolForKey("no", true));
@@ -195,6 +201,23 @@ TEST_F(UserDefaultTest, UnreadableStoreIsSetAsideAndDefaultsApply) {
         EXPECT_EQ(store()->getIntegerForKey("AdCounter"), 7);
         EXPECT_EQ(readFile(file().string() + ".bad"), text) << "the set-aside copy is left alone";
     }
+}
+
+TEST_F(UserDefaultTest, StoreOnABadDiskIsSetAside) {
+    // Every read of /proc/self/mem at its start fails with EIO, as a bad sector would.
+    fs::create_symlink("/proc/self/mem", file());
+    logged_.clear();
+    EXPECT_EQ(store()->getIntegerForKey("AdCounter", 3), 3);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file())));
+    EXPECT_TRUE(fs::is_symlink(file().string() + ".bad"));
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("cannot be read"), std::string::npos) << logged_[0];
+
+    // The next launch finds a good store again.
+    store()->setIntegerForKey("AdCounter", 4);
+    ASSERT_TRUE(store()->flush());
+    restart();
+    EXPECT_EQ(store()->getIntegerForKey("AdCounter"), 4);
 }
 
 TEST_F(UserDefaultTest, StoreThatIsAFolderIsSetAside) {

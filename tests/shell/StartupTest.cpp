@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "engine/director/Entry.h"
@@ -98,6 +100,21 @@ TEST(Startup, FirstLaunchStoresTheAdvertisingKeys) {
     EXPECT_EQ(store->getIntegerForKey("AdCounter"), static_cast<int32_t>(kLaunchTime - 60));
     EXPECT_TRUE(store->isKeyExist("AdScale"));
     EXPECT_FLOAT_EQ(store->getFloatForKey("AdScale", -1), 1.0f);
+}
+
+// A clock at either end of 64 bits launches, and the last-closed time is the one-gap-ago
+// time cut to the store's 32 bits (the sanitizer tree catches an overflow on the way).
+TEST(Startup, ClockAtEitherEndLaunchesWithAWrappedAdCounter) {
+    for (int64_t clock : {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min() + 59,
+                          std::numeric_limits<int64_t>::max()}) {
+        SCOPED_TRACE(clock);
+        BootOptions options = windowOf(768, 1024);
+        options.window.clock = clock;
+        GameBoot boot(options);
+        ASSERT_TRUE(boot.launched());
+        const auto expected = static_cast<int32_t>(static_cast<uint64_t>(clock) - 60u);
+        EXPECT_EQ(storeAfterRestart()->getIntegerForKey("AdCounter"), expected);
+    }
 }
 
 // What a previous run left under "SECOND_AFTER_AD" and what this run uses.

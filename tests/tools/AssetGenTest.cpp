@@ -154,6 +154,15 @@ TEST(ImageManifest, FamilyMembersTakeColoursSpinsAndNumbersInTurn) {
     EXPECT_EQ(specs[1].look.label, "No 5");
 }
 
+TEST(ImageManifest, StripsGiveEachMemberItsOwnColumnInTurn) {
+    auto specs = expandAll("Melon_%d.png 2-6 40x10 ellipse strips=4\n");
+    ASSERT_EQ(specs.size(), 5u);
+    EXPECT_EQ(specs[0].look.strip, 0);
+    EXPECT_EQ(specs[3].look.strip, 3);
+    EXPECT_EQ(specs[4].look.strip, 0);
+    EXPECT_FALSE(parseImageManifest("Melon.png 40x10 ellipse strips=0\n", "test.txt").errors.empty());
+}
+
 TEST(ImageManifest, BadLinesNameFileAndLineAndSpareTheOthers) {
     struct Case {
         const char* line;
@@ -253,7 +262,10 @@ TEST(SoundList, BadLinesNameFileAndLine) {
         {"tap_%d.mp3 sox synth 0.1 sine 440", "not patterns"},
     };
     for (const auto& c : cases) {
-        SoundList list = parseSoundList("\n" + std::string(c.line) + "\n", "assets/sounds/sounds.txt");
+        std::string text = "\n";
+        text += c.line;
+        text += '\n';
+        SoundList list = parseSoundList(text, "assets/sounds/sounds.txt");
         ASSERT_EQ(list.errors.size(), 1u) << c.line;
         const std::string message = list.errors.front().text();
         EXPECT_EQ(message.rfind("assets/sounds/sounds.txt:2: ", 0), 0u) << message;

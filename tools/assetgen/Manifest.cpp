@@ -221,6 +221,12 @@ std::string applyOption(const std::string& word, Look& look, std::vector<std::st
     if (key == "rotate") return number(look.rotate, -360, 360);
     if (key == "textsize") return number(look.textSize, 0.01, 1);
     if (key == "level") return number(look.level, 0, 1);
+    if (key == "strips") {
+        long v = 0;
+        if (!parseInt(value, v) || v < 1 || v > 64) return "strips \"" + value + "\" must be a whole number from 1 to 64";
+        look.strips = static_cast<int>(v);
+        return {};
+    }
     if (key == "points") {
         long v = 0;
         if (!parseInt(value, v) || v < 2 || v > 64) return "points \"" + value + "\" must be a whole number from 2 to 64";
@@ -459,13 +465,20 @@ std::vector<ImageSpec> expandEntry(const ImageEntry& entry) {
             spec.look.fill = *parseColor(entry.fillChoices[static_cast<std::size_t>(ordinal) % entry.fillChoices.size()]);
         }
         spec.look.rotate += spec.look.spin * ordinal;
+        if (spec.look.strips > 0) spec.look.strip = ordinal % spec.look.strips;
         for (std::size_t k = 0; k < idx.size(); ++k) {
-            spec.look.label = replaceAll(spec.look.label, "{" + std::to_string(k + 1) + "}", std::to_string(idx[k]));
+            std::string placeholder = "{";
+            placeholder += std::to_string(k + 1);
+            placeholder += '}';
+            spec.look.label = replaceAll(spec.look.label, placeholder, std::to_string(idx[k]));
         }
         std::string key(kRenderVersion);
         key += '|';
         key += entry.canonical;
-        for (int v : idx) key += "|" + std::to_string(v);
+        for (int v : idx) {
+            key += '|';
+            key += std::to_string(v);
+        }
         spec.hash = hashText(key);
         out.push_back(std::move(spec));
     }

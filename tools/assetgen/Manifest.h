@@ -50,6 +50,8 @@ struct Look {
     std::string decor;            // background decoration
     double level = -1;            // where a background's ground starts (fraction of the height)
     bool flip = false;            // mirror horizontally
+    int strips = 0;               // family member k draws only the k-th of this many columns
+    int strip = 0;                // (set per member) the column drawn, from 0
 };
 
 // One manifest line: a name or a numbered family with its look.

@@ -1096,6 +1096,12 @@ bool renderImage(const ImageSpec& spec, const std::string& path, std::string& er
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     const double w = spec.width, h = spec.height;
+    if (spec.look.strips > 0) {
+        // Pieces of one picture that lie over each other at one place (a melon cut in slices).
+        const double column = w / spec.look.strips;
+        cairo_rectangle(cr, column * spec.look.strip, 0, column, h);
+        cairo_clip(cr);
+    }
     if (spec.look.rotate != 0 || spec.look.flip) {
         cairo_translate(cr, w / 2, h / 2);
         if (spec.look.flip) cairo_scale(cr, -1, 1);

@@ -1,0 +1,160 @@
+#pragma once
+
+// Plays level 3's phases as a person would: taps and drags in the level layer's own
+// coordinates and lets time pass. Shared by the phase tests and the playthrough.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "levels/level3_juice/View3_MakeCandy.h"
+#include "shell/GameGlobals.h"
+#include "tests/support/GameBoot.h"
+#include "tests/support/Harness.h"
+
+namespace level3 {
+
+using engine::Node;
+using engine::Sprite;
+using engine::Vec2;
+
+inline View3_MakeCandy* RunningLevel(harness::Harness& h) {
+    engine::Scene* scene = h.scene();
+    if (!scene) return nullptr;
+    for (Node* child : scene->getChildren())
+        if (auto* level = dynamic_cast<View3_MakeCandy*>(child)) return level;
+    return nullptr;
+}
+
+inline int Praises(harness::Harness& h) {
+    int n = 0;
+    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
+        n += h.plays(clip);
+    return n;
+}
+
+inline uint8_t AlphaAt(const engine::Image& image, Vec2 glPoint) {
+    const int x = static_cast<int>(glPoint.x);
+    const int y = image.height - 1 - static_cast<int>(glPoint.y);
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+    return engine::alphaOf(image.at(x, y));
+}
+
+// The premultiplied pixel at a GL point (0 outside the picture).
+inline uint32_t PixelAt(const engine::Image& image, Vec2 glPoint) {
+    const int x = static_cast<int>(glPoint.x);
+    const int y = image.height - 1 - static_cast<int>(glPoint.y);
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+    return image.at(x, y);
+}
+
+inline void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
+
+// Where things stand (level layer space).
+inline constexpr Vec2 kBoxTops[8] = {{106, 815}, {294, 815}, {490, 815}, {675, 815},
+                                     {120, 735}, {301, 735}, {484, 735}, {640, 735}};
+inline Vec2 BoxCentre(int k) { return kBoxTops[k - 1] + Vec2(0, 37); }  // 96 high at 0.78, anchored at the foot
+inline constexpr float kSwitchY = 695;   // the switches' layer y
+inline constexpr Vec2 kGlassPour{393, 500};
+inline constexpr Vec2 kStickHome{394, 806};
+inline constexpr Vec2 kGlassHome{76, 509};
+inline constexpr Vec2 kDoorTap{300, 530};
+
+class Player {
+public:
+    explicit Player(harness::Harness& h) : h(h) {}
+
+    [[nodiscard]] View3_MakeCandy* level() const { return RunningLevel(h); }
+    [[nodiscard]] Sprite* nextButton() const {
+        const std::vector<Sprite*> buttons = h.findSprites("Btn_next.png");
+        return buttons.empty() ? nullptr : buttons.front();
+    }
+    void tap(Vec2 point) { h.tap(level(), point); }
+    void drag(Vec2 from, Vec2 to, int steps = 12) {
+        Node* layer = level();
+        h.touchDown(layer, from);
+        for (int i = 1; i <= steps; ++i)
+            h.touchMove(layer, from + (to - from) * (float(i) / float(steps)));
+        h.touchUp(layer, to);
+    }
+    void pressNext() {
+        Sprite* next = nextButton();
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(next->isVisible());
+        h.tapNode(next);
+    }
+
+    // --- phase 1 ----------------------------------------------------------------------------
+    void waitForBoxes() { h.run(1.4f); }
+    void tapBox(int k) {
+        tap(BoxCentre(k));
+        h.run(0.35f);  // the squash ends
+    }
+
+    // --- phase 2 ----------------------------------------------------------------------------
+    void waitForShelf() { h.run(2.45f); }
+    void tapSwitchAt(float x) { tap(Vec2(x, kSwitchY)); }
+    // The finger drags the shelf by `dx` along a line above the bottles' switches.
+    void scrollShelf(float dx) { drag(Vec2(600, 820), Vec2(600 + dx, 820), 10); }
+
+    // --- phase 3 ----------------------------------------------------------------------------
+    void putStick() {
+        h.run(1.1f);  // the glass and the stick come in
+        drag(kStickHome, Vec2(394, 640));
+        h.run(0.4f);
+    }
+
+    // --- phase 4 ----------------------------------------------------------------------------
+    void freeze() {
+        h.run(0.6f);  // the machine and its door arrive
+        tap(kDoorTap);
+        h.run(1.1f);  // the glass slides in
+        drag(kGlassHome, Vec2(338, 520));
+        h.run(0.4f);
+        tap(kDoorTap);  // shut
+        h.run(10.1f);
+        tap(kDoorTap);  // open: the candy spins out
+        h.run(1.1f);
+    }
+
+    harness::Harness& h;
+};
+
+// One phase of level 3 opened as the previous phase's rebuild would open it, on a fresh game.
+class Phase : public testing::Test {
+protected:
+    void open(int phase) {
+        player.reset();
+        boot.reset();  // one game at a time
+        boot = std::make_unique<harness::GameBoot>();
+        ASSERT_TRUE(boot->launched());
+        h = &boot->harness();
+        reopen(phase);
+    }
+    // The same game, a new scene of the phase (the files of earlier phases stay).
+    void reopen(int phase) {
+        WhichLevel = 3;
+        CandyViewNum = phase;
+        engine::Director::getInstance()->getEventDispatcher()->setEnabled(false);
+        engine::Scene* scene = View3_MakeCandy::createScene();
+        ASSERT_NE(scene, nullptr);
+        engine::Director::getInstance()->replaceScene(scene);
+        h->step();
+        ASSERT_EQ(h->scene(), scene);
+        level = RunningLevel(*h);
+        ASSERT_NE(level, nullptr);
+        player = std::make_unique<Player>(*h);
+        engine::Audio::getInstance()->clearCalls();
+    }
+    [[nodiscard]] Sprite* sprite(const std::string& image) const { return h->findSprite(image); }
+
+    std::unique_ptr<harness::GameBoot> boot;
+    harness::Harness* h = nullptr;
+    View3_MakeCandy* level = nullptr;
+    std::unique_ptr<Player> player;
+};
+
+}  // namespace level3
