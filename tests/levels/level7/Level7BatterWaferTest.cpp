@@ -51,6 +51,20 @@ TEST_F(Level7Test, ToolsThatAreNotArmedOrStillMovingAreNotPicked) {
     EXPECT_EQ(plays("main panel tap.mp3"), 1) << "a used tool takes no second tap";
 }
 
+TEST_F(Level7Test, OfTwoArmedToolsUnderTheFingerTheLowerNumberIsPicked) {
+    // Brought in early, the mixers stand armed beside the sugar jar, which covers the whisk's
+    // middle.
+    level->ToolCome(4);
+    ASSERT_TRUE(player->waitReady(tool(Level::Whisk), 3));
+    ASSERT_EQ(tool(Level::SugarJar)->getOpacity(), 255);
+    player->tap(tool(Level::Whisk)->getPosition());
+    EXPECT_EQ(plays("main panel tap.mp3"), 1);
+    EXPECT_EQ(tool(Level::SugarJar)->getOpacity(), 254) << "the jar took the tap";
+    EXPECT_TRUE(level->BatterNodes().sugarSpoon->isVisible());
+    EXPECT_EQ(tool(Level::Whisk)->getResourceName(), "V4_Make_Cream_Panel_Tool_7.png") << "the whisk was not held";
+    EXPECT_EQ(tool(Level::Beater)->getOpacity(), 255);
+}
+
 TEST_F(Level7Test, ATouchBeforeAnyPickReleasesNoTool) {
     ASSERT_TRUE(player->waitReady(tool(Level::SugarJar), 2));
     // Ends, moves and a cancel with no tool ever picked: nothing is sent home, the hint stays.
