@@ -135,6 +135,31 @@ TEST_F(Level7Test, TheBatterStartsFromTheFirstFlourPictureAndSlicesTapQuietly) {
     EXPECT_TRUE(level->BatterNodes().butterSlices[3]->isVisible());
 }
 
+TEST_F(Level7Test, TheSifterWaitsForTheFlourBagToLeave) {
+    player->sugar();
+    player->eggs();
+    Sprite* sifter = level->BatterNodes().sifter;
+    ASSERT_TRUE(player->waitReady(tool(Level::FlourBag), 6));
+    Audio::getInstance()->clearCalls();
+    const Vec2 sifterAt = sifter->getPosition() + Vec2(-60, 0);  // clear of the scoop's circle
+    player->tap(sifterAt);
+    EXPECT_EQ(plays("main panel tap.mp3"), 0);
+    player->tap(tool(Level::FlourBag)->getPosition());
+    Sprite* scoop = level->BatterNodes().flourScoop;
+    ASSERT_TRUE(player->waitReady(scoop, 1));
+    player->drag(scoop->getPosition(), Player::kSifterMouth);
+    const int taps = plays("main panel tap.mp3");
+    h->run(4);
+    player->tap(sifterAt);  // the scoop still pours
+    EXPECT_EQ(plays("main panel tap.mp3"), taps);
+    EXPECT_FALSE(level->BatterNodes().flourParticle->isActive());
+    ASSERT_TRUE(h->runUntil([&] { return sifter->getOpacity() == 255; }, 6)) << "armed once the bag has left";
+    EXPECT_GT(tool(Level::FlourBag)->getPositionX(), 1000);
+    player->tap(sifterAt);
+    EXPECT_EQ(plays("main panel tap.mp3"), taps + 1);
+    EXPECT_TRUE(level->BatterNodes().flourParticle->isActive());
+}
+
 TEST_F(Level7Test, TheWhiskMixesWhileTheBeaterLeavesAndTheEndCutsEverySound) {
     level->ToolCome(4);
     Sprite* beater = tool(Level::Beater);
