@@ -130,11 +130,13 @@ int PagedDecorationPanel::TapItem(const Node* level, Vec2 began, Vec2 ended, int
     return hit;
 }
 
-void PagedDecorationPanel::PickSquash(Node* node, float step) {
+void PagedDecorationPanel::PickSquash(Node* node, float step, std::function<void()> then) {
     if (!node) return;
     const float fx = DesignScaleX(), fy = DesignScaleY();
-    node->runAction(Sequence::create(ScaleTo::create(step, 1.1f * fx, 0.9f * fy), ScaleTo::create(step, 0.9f * fx, 1.1f * fy),
-                                     ScaleTo::create(step, FitScale())));
+    std::vector<FiniteTimeAction*> steps{ScaleTo::create(step, 1.1f * fx, 0.9f * fy),
+                                         ScaleTo::create(step, 0.9f * fx, 1.1f * fy), ScaleTo::create(step, FitScale())};
+    if (then) steps.push_back(CallFunc::create(std::move(then)));
+    node->runAction(Sequence::create(steps));
 }
 
 Sprite* PagedDecorationPanel::FlyTopping(Node* level, const std::string& image, Vec2 from, const Node* slot,

@@ -58,7 +58,8 @@ public:
 
     // The squash of a tapped item: (1.1 fx, 0.9 fy), (0.9 fx, 1.1 fy), then the fit scale, each in
     // `step` seconds (0.12 for an item, 0.1 for the candy when a topping lands).
-    static void PickSquash(engine::Node* node, float step = 0.12f);
+    // `then` (may be empty) runs once the squash is over (level 2's tapped fruit flies a piece).
+    static void PickSquash(engine::Node* node, float step = 0.12f, std::function<void()> then = {});
 
     // A topping flies from `from` into `slot` (together: move to the slot and scale to 1, in 0.3 s),
     // calls `arrived` with itself, then removes itself. It flies on `level` at z 50.

@@ -64,12 +64,6 @@ void PanelEntrySound() { Audio::getInstance()->playEffect("Panel Entry.mp3"); }
 ActionInterval* EaseOutMove(float seconds, Vec2 to) { return EaseBackOut::create(MoveTo::create(seconds, to)); }
 ActionInterval* EaseInMoveBy(float seconds, Vec2 by) { return EaseBackIn::create(MoveBy::create(seconds, by)); }
 
-// The squash of a tapped fruit, then `then`.
-FiniteTimeAction* SquashThen(std::function<void()> then) {
-    return Sequence::create(ScaleXY(0.1f, 1.1f, 0.9f), ScaleXY(0.1f, 0.9f, 1.1f), ScaleTo::create(0.1f, FitScale()),
-                            CallFunc::create(std::move(then)));
-}
-
 }  // namespace
 
 void View2_MakeCandy::buildCuttingPhase() {
@@ -338,7 +332,7 @@ void View2_MakeCandy::tapFruit() {
     DragTool::Disarm(fruit);
     TapSound();
     HideIndication();
-    fruit->runAction(SquashThen([this] {
+    PagedDecorationPanel::PickSquash(fruit, 0.1f, [this] {
         PanelEntrySound();
         const std::string image = Picture("V2_Bowl_Cut_Friute_%d_%d.png", cutting.fruit, 1);
         const Vec2 from = cutting.fruit == 5 ? cutting.wholeFruit->getPosition() : DesignPoint(363, 694);
@@ -350,7 +344,7 @@ void View2_MakeCandy::tapFruit() {
         flying->runAction(Sequence::create(
             Spawn::create(RotateBy::create(0.5f, 360), MoveTo::create(0.5f, DesignPoint(363, 438))),
             CallFunc::create([this] { tapLanded(); }), RemoveSelf::create()));
-    }));
+    });
 }
 
 void View2_MakeCandy::tapLanded() {

@@ -323,12 +323,13 @@ void View2_MakeCandy::chooseScatter(int item) {
     scatter->setTag(kScatterTagBase + 1 + d.scatterCount);
     ++d.scatterCount;
     const Vec2 to = DesignPoint(float(x), float(y));
-    scatter->runAction(Sequence::create(
-        Spawn::create(MoveTo::create(0.3f, to), ScaleTo::create(0.3f, 1.0f)), ScaleXY(0.1f, 1.1f, 0.9f),
-        ScaleXY(0.1f, 0.9f, 1.1f), ScaleTo::create(0.1f, FitScale()), CallFunc::create([this, scatter] {
-            Tool_Complete_Particle(scatter->getPosition(), false, true);
-            Random_Vocal();
-        })));
+    scatter->runAction(Sequence::create(Spawn::create(MoveTo::create(0.3f, to), ScaleTo::create(0.3f, 1.0f)),
+                                        CallFunc::create([this, scatter] {
+                                            PagedDecorationPanel::PickSquash(scatter, 0.1f, [this, scatter] {
+                                                Tool_Complete_Particle(scatter->getPosition(), false, true);
+                                                Random_Vocal();
+                                            });
+                                        })));
 }
 
 void View2_MakeCandy::pickScatter() {

@@ -3,7 +3,6 @@
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 
 #include <new>
-
 #include <vector>
 
 #include "common/DragTool.h"

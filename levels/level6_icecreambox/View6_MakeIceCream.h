@@ -31,8 +31,6 @@ public:
     static constexpr int kBoxes = 13;
     static constexpr int kScoops = 4;
     static constexpr int kTabs = 4;
-    static constexpr int kTabItems = 12;
-    static constexpr int kPlacedTagBase = 4000;
     static constexpr int kMixEnd = 160;
 
     // nullptr (logged) when the layer cannot be built: never a scene without its layer.
@@ -148,6 +146,7 @@ private:
 
     // --- groups 1 to 3: the bowl (View6_MakeIceCream_Mixing.cpp) -------------------------------
     void buildMixingArea();
+    [[nodiscard]] engine::Vec2 bowlPoint() const;
     void attachPanelTools();
     void attachMixer();
     void pickPanelTool();

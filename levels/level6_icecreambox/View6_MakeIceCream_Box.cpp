@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/DragTool.h"
+#include "common/LayoutTable.h"
 #include "common/LevelFrame.h"
 #include "common/PanelTools.h"
 #include "common/ScrollIntro.h"
@@ -14,7 +15,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/ScrollView.h"
-#include "common/LayoutTable.h"
 #include "levels/level6_icecreambox/View6_Layout.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "shell/ScreenAdapt.h"
@@ -128,7 +128,7 @@ void View6_MakeIceCream::pressNextButton() {
 void View6_MakeIceCream::chooseBox() {
     ScrollView* row = box.boxScroll;
     if (!row || !ScrollIntro::IsTap(beganPoint, touchPoint) || !kBoxRow.containsPoint(touchPoint) ||
-        background->getNumberOfRunningActions() != 0)
+        (background && background->getNumberOfRunningActions() != 0))
         return;
     const Vec2 point = row->convertToNodeSpace(convertToWorldSpace(touchPoint)) - row->getContentOffset();
     int k = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/DragTool.h"
+#include "common/LayoutTable.h"
 #include "common/LevelFrame.h"
 #include "common/Mixer.h"
 #include "common/PanelTools.h"
@@ -12,7 +13,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/particles/ParticleSystemQuad.h"
-#include "common/LayoutTable.h"
 #include "levels/level6_icecreambox/View6_Layout.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "shell/ScreenAdapt.h"
@@ -120,6 +120,9 @@ void View6_MakeIceCream::attachMixer() {
     mixer.Attach(rules, background, mix.probe);
 }
 
+// Where the bowl's feedback shows: the bowl, or its resting place when it could not be built.
+Vec2 View6_MakeIceCream::bowlPoint() const { return mix.mixingBowl ? mix.mixingBowl->getPosition() : kBowlHome; }
+
 // --- touches ------------------------------------------------------------------------------------
 
 void View6_MakeIceCream::pickPanelTool() {
@@ -205,7 +208,7 @@ void View6_MakeIceCream::pourSugar() {
     rules.entrySoundOnExit = false;
     TiltingPour::Run({pack, mix.sugarParticle, mix.bowlLayers[0]}, rules, pack->getPosition(), nullptr,
                      {.started = {},
-                      .finished = [this] { successAt(mix.mixingBowl->getPosition()); },
+                      .finished = [this] { successAt(bowlPoint()); },
                       .gone =
                           [this] {
                               ++currentTool;
@@ -226,7 +229,7 @@ void View6_MakeIceCream::pourMilk() {
     TiltingPour::Run({bottle, mix.milkParticle, mix.bowlLayers[kMilkLayer - 1]}, rules, bottle->getPosition(),
                      &pourSoundId,
                      {.started = {},
-                      .finished = [this] { successAt(mix.mixingBowl->getPosition()); },
+                      .finished = [this] { successAt(bowlPoint()); },
                       .gone =
                           [this] {
                               mix.creamSpoon->setPosition(kCreamSpoonHome);
@@ -262,7 +265,7 @@ void View6_MakeIceCream::dropButter() {
             lump->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(403, 340)), CallFunc::create([this] {
                                                  const bool first = mix.bowlLayers[1]->getOpacity() != 255;
                                                  mix.bowlLayers[first ? 1 : 2]->setOpacity(255);
-                                                 successAt(mix.mixingBowl->getPosition());
+                                                 successAt(bowlPoint());
                                              }),
                                              RemoveSelf::create()));
         }),
@@ -314,7 +317,7 @@ void View6_MakeIceCream::dropCream() {
             lump->setScale(0.7f);
             lump->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(403, 340)), CallFunc::create([this] {
                                                  mix.bowlLayers[4]->setOpacity(255);
-                                                 successAt(mix.mixingBowl->getPosition());
+                                                 successAt(bowlPoint());
                                              }),
                                              RemoveSelf::create()));
         }),
@@ -373,8 +376,12 @@ void View6_MakeIceCream::mixSound() {
 void View6_MakeIceCream::mixDone() {
     panel.Release();
     Audio::getInstance()->stopAllEffects();
-    successAt(mix.mixingBowl->getPosition());
+    successAt(bowlPoint());
     if (magicParticle) magicParticle->setPosition(LevelFrame::kParkingPosition);
+    if (!mix.mixingBowl) {
+        ToolCome(4);
+        return;
+    }
     mix.mixingBowl->runAction(
         Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, mix.mixingBowl->getPosition() + Vec2(1000, 0))),
                          CallFunc::create([this] { ToolCome(4); })));

@@ -50,7 +50,6 @@ inline constexpr engine::Vec2 kTubs[6] = {{92, 203}, {272, 203}, {452, 203}, {63
 inline constexpr engine::Vec2 kShelfBoxes[2] = {{914, 178}, {920, 162}};
 
 inline constexpr engine::Vec2 kSpoonHome{652, 409};
-inline constexpr engine::Vec2 kSleeveRest{411, 334};
 inline constexpr engine::Vec2 kFormerRest{527, 488};
 inline constexpr engine::Vec2 kJugRest{590, 692};
 inline constexpr engine::Vec2 kJugMissPoint{598, 692};

@@ -14,7 +14,6 @@ using namespace engine;
 void View7_RoseIceCream::buildDecorationNodes() {
     decoLayer = Layer::create();
     if (!decoLayer) return;
-    // clang-format off
     TabbedPanelLayout layout;
     layout.tabs = kTabs;
     layout.itemsPerTab = kItems;
@@ -31,12 +30,11 @@ void View7_RoseIceCream::buildDecorationNodes() {
     hooks.donePressed = [this] { successAt(DesignPoint(381, 483)); };
     hooks.dish = [this] { return std::vector<Node*>{rose.roseLayer}; };
     hooks.finish = [this] { levelEnd(); };
-    // clang-format on
-    // The panel layer waits below the screen; the done button (at the next button's place) and
-    // the canvas over the dish go onto the level layer.
-    addChild(decoLayer);
+    // The done button (at the next button's place) and the canvas over the dish go onto the level
+    // layer, the panel onto its own layer, which waits below the screen.
     if (!decoration.Build(this, decoLayer, this, background, layout, std::move(hooks), true))
         log("View7_RoseIceCream: no decoration panel; the rose cannot be decorated");
+    addChild(decoLayer);
 }
 
 void View7_RoseIceCream::decorationTouchBegan() { decoration.TouchBegan(touchPoint); }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -330,7 +331,52 @@ TEST_F(Level2Phase, TheBlenderTakesItsStepsInOrderOnly) {
     EXPECT_NE(level2::WaitForScene(*h, 4, level), nullptr);
 }
 
+struct PieceCase {
+    int fruit;
+    std::size_t pictures;  // different pictures among the fruit's pieces
+};
+
+class BlendPieces : public Level2Phase, public testing::WithParamInterface<PieceCase> {};
+
+TEST_P(BlendPieces, SomeFruitsComeAsOneKindOfPiece) {
+    const PieceCase& c = GetParam();
+    open(3, {c.fruit});
+    Sprite* bowl = sprite("V2_Cut_Friuit_Bowl_1.png");
+    ASSERT_NE(bowl, nullptr);
+    std::set<std::string> pictures;
+    for (Node* child : bowl->getChildren())
+        if (auto* piece = dynamic_cast<Sprite*>(child); piece && piece->getResourceName() != "V2_Cut_Friuit_Bowl_2.png")
+            pictures.insert(piece->getResourceName());
+    EXPECT_EQ(pictures.size(), c.pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level2, BlendPieces,
+                         testing::Values(PieceCase{3, 1}, PieceCase{5, 1}, PieceCase{6, 1}, PieceCase{1, 3},
+                                         PieceCase{2, 4}, PieceCase{7, 4}),
+                         [](const testing::TestParamInfo<PieceCase>& info) {
+                             return "fruit" + std::to_string(info.param.fruit);
+                         });
+
 // --- phase 4 ----------------------------------------------------------------------------------
+
+class JugRows : public Level2Phase, public testing::WithParamInterface<int> {};
+
+TEST_P(JugRows, OneJugPerFruitComesToItsHome) {
+    const int n = GetParam();
+    const std::vector<int> all{8, 1, 5, 3};
+    const std::vector<int> fruits(all.begin(), all.begin() + n);
+    open(4, fruits);
+    h->run(1.1f);
+    const std::vector<Sprite*> jugs = h->findSprites("V2_Jug_1.png");
+    ASSERT_EQ(jugs.size(), std::size_t(n));
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(jugs[std::size_t(k)]->getPosition(), level2::kJugHomes[n][std::size_t(k)]) << "jug " << k + 1;
+        EXPECT_NE(sprite("V2_Jug_Juice_" + std::to_string(fruits[std::size_t(k)]) + ".png"), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Level2, JugRows, testing::Values(1, 2, 3, 4));
+
 
 TEST_F(Level2Phase, AStoppedPourResumesWhereItStoppedBehindItsStripe) {
     open(4, {2, 7});
@@ -450,6 +496,17 @@ TEST_F(Level2Decoration, TheChosenCreamAgainOnlyTurnsTheBrushBackOn) {
     EXPECT_EQ(h->plays("main panel tap.mp3"), taps);
     EXPECT_EQ(item(1, 3)->getNumberOfRunningActions(), 0u) << "no squash";
     EXPECT_FALSE(h->saw("file", "V2_DoneCandy.png")) << "no photo";
+}
+
+TEST_F(Level2Decoration, TheBrushPaintsOnlyOnTheCreamTab) {
+    h->tapNode(item(1, 3));
+    h->run(1.1f);
+    brush(700);
+    h->tapNode(phaseNext());
+    h->run(2.9f);
+    brush(620);  // the brush is still on, but this is tab 2
+    EXPECT_FALSE(phaseNext()->isVisible()) << "no stroke on tab 2";
+    EXPECT_EQ(h->plays("brush.mp3"), 1);
 }
 
 TEST_F(Level2Decoration, AFailedPhotoRemovesTheOldOneAndKeepsTheCandy) {

@@ -178,3 +178,27 @@ TEST_F(Level3Decoration, SprinklesStayInTheirRectangleAndAreEatenWithTheCandy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Level3Decoration, HintsShowTheBrushTheSprinklesAndTheBite) {
+    Sprite* hand = sprite("Common_hand.png");
+    h->tapNode(item(1, 3));
+    EXPECT_LT(hand->getPosition().distance(Vec2(331, 729)), 10) << "the brush gesture";
+    h->run(1.05f);
+    EXPECT_GT(hand->getPosition().distance(Vec2(331, 729)), 50) << "moving along its path";
+    brush(700);
+    EXPECT_EQ(hand->getPosition(), Vec2(100000, 100000)) << "parked by the brush";
+    pressNext();
+    h->tapNode(item(2, 1));
+    EXPECT_EQ(hand->getPosition(), Vec2(380, 620)) << "the tap pulse over the candy";
+    player->tap(Vec2(380, 700));
+    pressNext();
+    h->tapNode(item(3, 1));
+    h->run(0.5f);
+    h->tapNode(phaseNext);  // eat mode
+    EXPECT_EQ(hand->getPosition(), Vec2(380, 620)) << "the tap pulse to eat";
+    EXPECT_GT(hand->getNumberOfRunningActions(), 0u);
+}
+
+}  // namespace

@@ -24,7 +24,12 @@ protected:
         return glass ? dynamic_cast<ProgressTimer*>(glass->getChildByTag(10000 + n)) : nullptr;
     }
     [[nodiscard]] Sprite* switchOf(int k) const { return dynamic_cast<Sprite*>(h->findByTag(2000 + k)); }
-    [[nodiscard]] Sprite* bottle(int k) const { return sprite("V3_Juice_Bottol_" + std::to_string(k) + "_1.png"); }
+    // Bottle k shows one of its two frames.
+    [[nodiscard]] Sprite* bottle(int k) const {
+        const std::string name = "V3_Juice_Bottol_" + std::to_string(k) + "_";
+        Sprite* shown = sprite(name + "1.png");
+        return shown ? shown : sprite(name + "2.png");
+    }
     [[nodiscard]] ScrollView* shelf() const {
         ScrollView* found = nullptr;
         level->forEachInTree([&](Node* n) {
@@ -144,6 +149,7 @@ TEST_F(Level3Glass, AStopTapOnTheNeighbourStopsTheBottleThatPours) {
     h->run(1.0f);
     player->tapSwitchAt(430);  // in the window, on switch 2 only
     EXPECT_EQ(switchOf(1)->getResourceName(), "V3_Juice_Bottol_Off_1.png") << "the pouring bottle is off";
+    ASSERT_NE(bottle(1), nullptr);
     EXPECT_EQ(bottle(1)->getNumberOfRunningActions(), 0u) << "and no longer animates";
     EXPECT_EQ(switchOf(2)->getResourceName(), "V3_Juice_Bottol_Off_1.png");
     EXPECT_EQ(bottle(2)->getNumberOfRunningActions(), 0u);

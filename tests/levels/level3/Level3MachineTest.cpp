@@ -165,3 +165,27 @@ TEST_F(Level3Machine, TheFrozenJuiceIsTheSnapshotCutByTheStencil) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hint table of phases 3 and 4, each hint read where the game shows it.
+TEST_F(Level3Machine, HintsShowTheNextGestureWhereItIsMade) {
+    openMachine();
+    Sprite* hand = sprite("Common_hand.png");
+    EXPECT_FLOAT_EQ(hand->getPositionX(), 315) << "the door's jump hint, jumping in place";
+    EXPECT_LT(hand->getPosition().distance(Vec2(315, 526)), 16);
+    EXPECT_FALSE(hand->isFlippedY());
+    player->tap(level3::kDoorTap);
+    EXPECT_EQ(hand->getPosition(), Vec2(100000, 100000)) << "parked by the tap";
+    h->run(1.05f);
+    EXPECT_LT(hand->getPosition().distance(level3::kGlassHome), 30) << "the glass's drag hint starts at its home";
+    h->run(0.5f);
+    const Vec2 along = hand->getPosition();
+    EXPECT_GT(along.x, level3::kGlassHome.x + 60) << "on its way to (336, 526)";
+    EXPECT_NEAR(along.y, 509 + (along.x - 76) * 17 / 260, 1);
+    player->drag(level3::kGlassHome, Vec2(338, 520));
+    h->run(0.4f);
+    EXPECT_LT(hand->getPosition().distance(Vec2(315, 526)), 16) << "back to the door";
+}
+
+}  // namespace

@@ -58,7 +58,6 @@ inline constexpr Vec2 kBoxTops[8] = {{106, 815}, {294, 815}, {490, 815}, {675, 8
                                      {120, 735}, {301, 735}, {484, 735}, {640, 735}};
 inline Vec2 BoxCentre(int k) { return kBoxTops[k - 1] + Vec2(0, 37); }  // 96 high at 0.78, anchored at the foot
 inline constexpr float kSwitchY = 695;   // the switches' layer y
-inline constexpr Vec2 kGlassPour{393, 500};
 inline constexpr Vec2 kStickHome{394, 806};
 inline constexpr Vec2 kGlassHome{76, 509};
 inline constexpr Vec2 kDoorTap{300, 530};
@@ -107,18 +106,6 @@ public:
         h.run(0.4f);
     }
 
-    // --- phase 4 ----------------------------------------------------------------------------
-    void freeze() {
-        h.run(0.6f);  // the machine and its door arrive
-        tap(kDoorTap);
-        h.run(1.1f);  // the glass slides in
-        drag(kGlassHome, Vec2(338, 520));
-        h.run(0.4f);
-        tap(kDoorTap);  // shut
-        h.run(10.1f);
-        tap(kDoorTap);  // open: the candy spins out
-        h.run(1.1f);
-    }
 
     harness::Harness& h;
 };

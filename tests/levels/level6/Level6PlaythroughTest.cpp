@@ -78,8 +78,12 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     // --- groups 1 to 3: the bowl ------------------------------------------------------------------
     h.run(1.1f);
     const auto& mix = level->mixingNodes();
-    player.pourSugar();
-    EXPECT_EQ(h.plays("pour_flour.mp3"), 1) << "the sugar pours with the flour clip";
+    player.drag(level6::kSugarPack, level6::kPourDropCentre);
+    h.run(1.5f);
+    EXPECT_TRUE(Looping(LastPlay(h, "pour_flour.mp3"))) << "the sugar pours with the flour clip";
+    Screenshot(h, "level6-group1-sugar.png");
+    h.run(2.5f);
+    EXPECT_EQ(h.plays("pour_flour.mp3"), 1);
     EXPECT_FALSE(Looping(LastPlay(h, "pour_flour.mp3"))) << "and it stopped";
     EXPECT_EQ(mix.bowlLayers[0]->getOpacity(), 255);
     EXPECT_EQ(Praises(h), 1);
@@ -95,7 +99,11 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     EXPECT_EQ(Praises(h), 3) << "a praise for each spoon of butter";
     h.run(1.6f);
     Screenshot(h, "level6-group1-butter.png");
-    player.pourMilk();
+    player.drag(level6::kMilkBottle, level6::kPourDropCentre);
+    h.run(2.5f);
+    EXPECT_TRUE(Looping(LastPlay(h, "pour_milk.mp3")));
+    Screenshot(h, "level6-group2-milk.png");
+    h.run(3.0f);
     EXPECT_EQ(h.plays("pour_milk.mp3"), 1);
     EXPECT_FALSE(Looping(LastPlay(h, "pour_milk.mp3")));
     EXPECT_FLOAT_EQ(mix.bowlLayers[3]->getScale(), 1) << "the milk grew in";
@@ -119,6 +127,7 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     // --- group 4: the machine ------------------------------------------------------------------------
     const auto& machine = level->machineNodes();
     EXPECT_EQ(machine.machineLayer->getPosition(), Vec2::ZERO);
+    Screenshot(h, "level6-group4-tools.png");
     for (int k = 1; k <= 5; ++k) {
         SCOPED_TRACE("part " + std::to_string(k));
         EXPECT_EQ(machine.machineParts[k - 1]->getOpacity(), 150) << "it blinks before its tool comes";

@@ -131,6 +131,37 @@ TEST_F(Level6, APourToolReleasedBesideTheBowlIsHomeAtOnceWithItsPanelPicture) {
     EXPECT_FLOAT_EQ(mix.bowlLayers[3]->getScale(), 1) << "a later drag still pours";
 }
 
+TEST_F(Level6, EachButterTripEndsWithTheSpoonBackInTheTubAndTheCreamSpoonWaitsForItsDip) {
+    const auto& mix = level->mixingNodes();
+    h->run(1.1f);
+    player->pourSugar();
+    player->tap(level6::kTub);
+    h->run(0.7f);
+    player->drag(level6::kButterSpoon, level6::kSpoonDropCentre);
+    h->run(1.5f);
+    EXPECT_TRUE(mix.butterSpoon->isVisible()) << "still on its way home";
+    h->run(0.15f);
+    EXPECT_FALSE(mix.butterSpoon->isVisible()) << "home and put away 1.6 s after the drop";
+    EXPECT_TRUE(mix.tubLid->isVisible());
+    EXPECT_EQ(mix.panelTools[1]->getOpacity(), 255) << "the tub opens again";
+    EXPECT_TRUE(level->ringSprite()->isVisible());
+    EXPECT_EQ(level->ringSprite()->getPosition(), level6::kTub);
+    EXPECT_EQ(mix.bowlLayers[2]->getOpacity(), 0) << "one butter so far";
+
+    player->spoonButter();
+    h->run(1.6f);
+    player->pourMilk();
+    player->tap(level6::kCreamSpoon);
+    h->run(0.5f);
+    player->drag(level6::kCreamSpoon + Vec2(0, -20), level6::kSpoonDropCentre);
+    EXPECT_EQ(mix.bowlLayers[4]->getOpacity(), 0) << "no cream before the dip ends";
+    h->run(0.6f);
+    EXPECT_TRUE(mix.spoonCream->isVisible());
+    player->drag(level6::kCreamSpoon, level6::kSpoonDropCentre);
+    h->run(1.1f);
+    EXPECT_EQ(mix.bowlLayers[4]->getOpacity(), 255);
+}
+
 struct MixerCase {
     const char* name;
     Vec2 picked;
@@ -237,6 +268,27 @@ TEST_F(Level6, PartFoursExtraPieceBlinksWithItAndTurnsWhiteWithIt) {
 
 // --- the chocolate ------------------------------------------------------------------------------------------
 
+TEST_F(Level6, TheSmallBowlsMixPopsUpInTheMachineAndTheCupsComeIn) {
+    const auto& machine = level->machineNodes();
+    playTo(4);
+    for (int k = 1; k <= 5; ++k) player->fixPart(k);
+    player->press(level6::kSmallBowl);
+    player->moveTo(level6::kSmallBowl, level6::kSmallBowlDropCentre, 1);  // lands on this move
+    player->release(level6::kSmallBowlDropCentre);
+    audioFromNow();
+    h->run(0.75f);
+    EXPECT_FALSE(machine.machineCream->isVisible());
+    h->run(0.1f);
+    EXPECT_TRUE(machine.machineCream->isVisible()) << "0.8 s after the drop";
+    EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
+    h->run(2.0f);
+    EXPECT_FLOAT_EQ(machine.machineCream->getScale(), 1);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(level->chocolateNodes().chocolateCups[k - 1]->getPosition(), level6::kCups[k - 1]);
+        EXPECT_EQ(level->chocolateNodes().chocolateCups[k - 1]->getOpacity(), 255);
+    }
+}
+
 class Level6Chocolate : public Level6 {
 protected:
     void SetUp() override {
@@ -274,6 +326,8 @@ TEST_F(Level6Chocolate, ACupDroppedRightAfterAPourWaitsForTheCupToComeBackAndThe
     player->pourCup(3);
     h->run(0.6f);
     EXPECT_EQ(level->machineNodes().machineSwitch->getOpacity(), 255) << "the switch is ready";
+    EXPECT_GT(choc.chocolatePlate->getPositionX(), 768) << "the plate left";
+    EXPECT_EQ(level->handSprite()->getPosition(), Vec2(385, 349)) << "the hand pulses over the switch";
 }
 
 // --- the box row ------------------------------------------------------------------------------------------------
@@ -301,6 +355,25 @@ TEST_F(Level6, TheSameBoxTwiceDoesNothingAndAnotherOnlyChangesPictures) {
     EXPECT_EQ(h->plays("Panel Entry.mp3"), 0) << "the box does not slide in again";
 }
 
+TEST_F(Level6, TheNextPressRollsTheRowBackAndAwayAndBringsTheSpatula) {
+    const auto& box = level->boxNodes();
+    playTo(5);
+    player->chooseBox(2);
+    player->pressNext();
+    audioFromNow();
+    h->run(0.35f);
+    EXPECT_EQ(box.boxScroll->getContentOffset(), Vec2::ZERO);
+    EXPECT_EQ(h->plays("Panel Entry.mp3"), 1);
+    h->run(1.0f);
+    EXPECT_EQ(box.boxScroll->getPosition(), Vec2(2000, 430)) << "the row slid out to the right";
+    EXPECT_GT(box.boxSpoon->getNumberOfRunningActions(), 0u) << "the spoon flies off";
+    EXPECT_GT(level->fillingNodes().spatula->getNumberOfRunningActions(), 0u) << "the spatula comes at once";
+    h->run(1.0f);
+    EXPECT_EQ(box.boxSpoon->getPosition(), Vec2(-300, 600));
+    EXPECT_EQ(level->fillingNodes().spatula->getPosition(), level6::kSpatula);
+    EXPECT_EQ(level->fillingNodes().creamBox->getPosition(), Vec2(647, 564));
+}
+
 TEST_F(Level6, TheLastBoxScrollsIntoViewAndCanBeChosen) {
     const auto& box = level->boxNodes();
     playTo(5);
@@ -314,6 +387,25 @@ TEST_F(Level6, TheLastBoxScrollsIntoViewAndCanBeChosen) {
     player->tap(shown);
     h->run(1.1f);
     EXPECT_EQ(level->chosenBoxValue(), View6_MakeIceCream::kBoxes);
+}
+
+TEST_F(Level6, EachScoopMovesOneCreamIntoTheBoxAndTheRingComesBackUntilTheLast) {
+    playTo(6);
+    const auto& fill = level->fillingNodes();
+    const auto& box = level->boxNodes();
+    for (int s = 1; s <= 4; ++s) {
+        SCOPED_TRACE("scoop " + std::to_string(s));
+        player->scoop();
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(fill.creamInBox[k - 1]->isVisible(), k > s);
+            EXPECT_EQ(box.boxScoops[k - 1]->isVisible(), k <= s);
+        }
+        EXPECT_EQ(level->ringSprite()->isVisible(), s < 4);
+        EXPECT_EQ(level->nextButtonSprite()->isVisible(), s == 4);
+    }
+    h->run(0.6f);
+    EXPECT_GT(fill.spatula->getPositionX(), 768) << "the spatula and the cream box leave";
+    EXPECT_GT(fill.creamBox->getPositionX(), 768);
 }
 
 // --- the decoration --------------------------------------------------------------------------------------------------
@@ -368,6 +460,28 @@ TEST_F(Level6, EatingDrawsTheBoxFrontOverTheItemsPlacedOnIt) {
     EXPECT_LT(greenOf(pixel(onFront)), 120) << "the red front over the yellow star";
     EXPECT_GT(greenOf(pixel(onCream)), 180) << "the star on the cream shows";
     EXPECT_FALSE(level->getChildByTag(4001)->isVisible()) << "the canvas shows it now";
+}
+
+TEST_F(Level6, AfterTheLevelEndTouchesDoNothingOfTheLevel) {
+    playTo(7);
+    player->tap(level6::DecoItem(1));
+    h->run(0.5f);
+    player->tap(Vec2(380, 500));
+    h->run(0.5f);
+    const TabbedDecorationPanel& deco = level->decorationPanel();
+    h->tapNode(deco.DoneButton());
+    h->run(0.6f);
+    ASSERT_TRUE(level->eatModeOn());
+    EXPECT_GT(level->handSprite()->getNumberOfRunningActions(), 0u) << "the eat hint pulses";
+    player->tap(Vec2(386, 470));
+    h->run(0.5f);
+    h->tapNode(deco.DoneButton());
+    EXPECT_FALSE(level->eatModeOn());
+    h->run(0.5f);
+    audioFromNow();
+    for (Vec2 p : {Vec2(386, 470), Vec2(300, 500), Vec2(700, 900)}) player->tap(p);
+    EXPECT_EQ(h->plays("eat_cake.mp3"), 0) << "no more bites";
+    EXPECT_FALSE(deco.DoneButton()->isVisible());
 }
 
 // --- the frame -----------------------------------------------------------------------------------------------------------

@@ -51,6 +51,20 @@ TEST_F(Level7Test, ToolsThatAreNotArmedOrStillMovingAreNotPicked) {
     EXPECT_EQ(plays("main panel tap.mp3"), 1) << "a used tool takes no second tap";
 }
 
+TEST_F(Level7Test, OfTwoArmedToolsUnderTheFingerTheLowerNumberIsPicked) {
+    // Brought in early, the mixers stand armed beside the sugar jar, which covers the whisk's
+    // middle.
+    level->ToolCome(4);
+    ASSERT_TRUE(player->waitReady(tool(Level::Whisk), 3));
+    ASSERT_EQ(tool(Level::SugarJar)->getOpacity(), 255);
+    player->tap(tool(Level::Whisk)->getPosition());
+    EXPECT_EQ(plays("main panel tap.mp3"), 1);
+    EXPECT_EQ(tool(Level::SugarJar)->getOpacity(), 254) << "the jar took the tap";
+    EXPECT_TRUE(level->BatterNodes().sugarSpoon->isVisible());
+    EXPECT_EQ(tool(Level::Whisk)->getResourceName(), "V4_Make_Cream_Panel_Tool_7.png") << "the whisk was not held";
+    EXPECT_EQ(tool(Level::Beater)->getOpacity(), 255);
+}
+
 TEST_F(Level7Test, ATouchBeforeAnyPickReleasesNoTool) {
     ASSERT_TRUE(player->waitReady(tool(Level::SugarJar), 2));
     // Ends, moves and a cancel with no tool ever picked: nothing is sent home, the hint stays.
@@ -119,6 +133,31 @@ TEST_F(Level7Test, TheBatterStartsFromTheFirstFlourPictureAndSlicesTapQuietly) {
     EXPECT_FALSE(level->BatterNodes().butterSlices[1]->isVisible());
     EXPECT_FALSE(level->BatterNodes().butterSlices[2]->isVisible());
     EXPECT_TRUE(level->BatterNodes().butterSlices[3]->isVisible());
+}
+
+TEST_F(Level7Test, TheSifterWaitsForTheFlourBagToLeave) {
+    player->sugar();
+    player->eggs();
+    Sprite* sifter = level->BatterNodes().sifter;
+    ASSERT_TRUE(player->waitReady(tool(Level::FlourBag), 6));
+    Audio::getInstance()->clearCalls();
+    const Vec2 sifterAt = sifter->getPosition() + Vec2(-60, 0);  // clear of the scoop's circle
+    player->tap(sifterAt);
+    EXPECT_EQ(plays("main panel tap.mp3"), 0);
+    player->tap(tool(Level::FlourBag)->getPosition());
+    Sprite* scoop = level->BatterNodes().flourScoop;
+    ASSERT_TRUE(player->waitReady(scoop, 1));
+    player->drag(scoop->getPosition(), Player::kSifterMouth);
+    const int taps = plays("main panel tap.mp3");
+    h->run(4);
+    player->tap(sifterAt);  // the scoop still pours
+    EXPECT_EQ(plays("main panel tap.mp3"), taps);
+    EXPECT_FALSE(level->BatterNodes().flourParticle->isActive());
+    ASSERT_TRUE(h->runUntil([&] { return sifter->getOpacity() == 255; }, 6)) << "armed once the bag has left";
+    EXPECT_GT(tool(Level::FlourBag)->getPositionX(), 1000);
+    player->tap(sifterAt);
+    EXPECT_EQ(plays("main panel tap.mp3"), taps + 1);
+    EXPECT_TRUE(level->BatterNodes().flourParticle->isActive());
 }
 
 TEST_F(Level7Test, TheWhiskMixesWhileTheBeaterLeavesAndTheEndCutsEverySound) {

@@ -176,10 +176,14 @@ public:
         ASSERT_TRUE(h.runUntil([&] { return button->isVisible(); }, 5));
         tap(kBakeButton);
     }
-    void roll() {
+    void dropFormer() {
         ASSERT_TRUE(waitReady(level()->WaferNodes().coneTool, 10));
         drag(level()->WaferNodes().coneTool->getPosition(), kFormerDrop);
-        drag(kSwipeFrom, kSwipeTo);
+    }
+    void swipe() { drag(kSwipeFrom, kSwipeTo); }
+    void roll() {
+        dropFormer();
+        swipe();
     }
     void tapStand() {
         ASSERT_TRUE(waitReady(level()->RoseNodes().coneStand, 5));

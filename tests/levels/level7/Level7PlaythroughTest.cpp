@@ -112,6 +112,8 @@ TEST(Level7Playthrough, FromTheLevelSelectToTheEndAndBack) {
     // --- groups 5 to 7: greasing, the batter, baking, the sleeve --------------------------------------
     player.spray();
     EXPECT_EQ(level->WaferNodes().greaseCoat->getOpacity(), 255);
+    h.run(0.3f);
+    level7::Screenshot(h, "level7-4-greased.png");
     player.pourBatter();
     h.run(0.6f);
     EXPECT_EQ(h.plays("Liquid_Pouring.mp3"), 1);
@@ -121,13 +123,17 @@ TEST(Level7Playthrough, FromTheLevelSelectToTheEndAndBack) {
         const std::vector<std::string> loops = level7::PlayingLoops();
         EXPECT_EQ(std::count(loops.begin(), loops.end(), "spa_steam machine.mp3"), 1) << "the steam loops while baking";
     }
-    level7::Screenshot(h, "level7-4-baking.png");
+    level7::Screenshot(h, "level7-5-baking.png");
     h.run(4.95f);
     EXPECT_TRUE(level7::PlayingLoops().empty()) << "the steam stops after 5 s";
-    player.roll();
+    player.dropFormer();
+    h.run(0.4f);
+    level7::Screenshot(h, "level7-6-sleeve.png");
+    EXPECT_EQ(level->WaferNodes().coneTool->getOpacity(), 0) << "the former is in the sleeve";
+    player.swipe();
     EXPECT_EQ(h.plays("Candy Wrapper Sound Effect.mp3"), 1);
     player.tapStand();
-    level7::Screenshot(h, "level7-5-cone.png");
+    level7::Screenshot(h, "level7-7-cone.png");
 
     // --- group 8: nine petals in three flavours --------------------------------------------------
     const std::vector<int> flavours{1, 2, 3, 3, 2, 1, 4, 1, 2};
@@ -138,7 +144,7 @@ TEST(Level7Playthrough, FromTheLevelSelectToTheEndAndBack) {
                   "V7_Cone_Cream_add_Part_" + std::to_string(p) + "_" + std::to_string(flavours[size_t(p - 1)]) + ".png")
             << "petal " << p;
     h.run(1.0f);
-    level7::Screenshot(h, "level7-6-rose.png");
+    level7::Screenshot(h, "level7-8-rose.png");
 
     // --- group 9: decoration and eating ----------------------------------------------------------
     const TabbedDecorationPanel& deco = level->Decoration();
@@ -151,7 +157,7 @@ TEST(Level7Playthrough, FromTheLevelSelectToTheEndAndBack) {
     player.tap(Vec2(360, 820));
     h.run(0.5f);
     EXPECT_EQ(deco.PlacedCount(), 3);
-    level7::Screenshot(h, "level7-7-decorated.png");
+    level7::Screenshot(h, "level7-9-decorated.png");
 
     h.tapNode(deco.DoneButton());  // eat mode
     h.run(0.6f);
@@ -167,7 +173,7 @@ TEST(Level7Playthrough, FromTheLevelSelectToTheEndAndBack) {
     const Image& eaten = level->Canvas()->getTexture()->getImage();
     for (Vec2 p : bites) EXPECT_EQ(AlphaAt(eaten, p), 0) << "a hole at " << toString(p);
     EXPECT_GT(AlphaAt(eaten, onRose + Vec2(0, -75)), 200) << "the rose is left between the bites";
-    level7::Screenshot(h, "level7-8-eaten.png");
+    level7::Screenshot(h, "level7-10-eaten.png");
 
     h.run(0.5f);
     h.tapNode(deco.DoneButton());  // the level end
@@ -176,7 +182,7 @@ TEST(Level7Playthrough, FromTheLevelSelectToTheEndAndBack) {
     Sprite* home = h.findSprite("SettingItem2.png");
     ASSERT_NE(home, nullptr);
     EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
-    level7::Screenshot(h, "level7-9-end.png");
+    level7::Screenshot(h, "level7-11-end.png");
 
     h.run(1.0f);
     h.tapNode(home);
