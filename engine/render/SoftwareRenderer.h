@@ -33,8 +33,15 @@ public:
     SoftwareRenderer(const SoftwareRenderer&) = delete;
     SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
 
-    // Clears to opaque black and draws the scene (nothing else when it is null).
+    // Clears to opaque black and draws the scene (nothing else when it is null). With caching
+    // on, only the tiles whose drawing differs from the last frame's are drawn again; the
+    // pixels come out the same as a whole redraw.
     void renderScene(Scene* scene);
+    // Off: every frame is a whole redraw (benchmarks and exactness tests compare the two).
+    void setCaching(bool on);
+    [[nodiscard]] bool caching() const { return caching_; }
+    // Forgets the last frame, so that the next one is drawn whole.
+    void invalidate() { last_.valid = false; }
     [[nodiscard]] const Image& surface() const { return *target_; }
     // PNG with alpha; false (and a log line) when it cannot be written.
     bool saveScreenshot(const std::string& path) const;
@@ -61,6 +68,7 @@ public:
         uint64_t quadsDrawn = 0;
         uint64_t quadsSkipped = 0;
         uint64_t pixelsTouched = 0;
+        uint64_t tilesRedrawn = 0;
     };
     [[nodiscard]] const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
@@ -73,9 +81,56 @@ public:
         [[nodiscard]] int height() const { return y1 - y0; }
         [[nodiscard]] Box intersect(const Box& o) const;
         [[nodiscard]] Box unite(const Box& o) const;
+        bool operator==(const Box&) const = default;
     };
 
+    // The boxes the last renderScene() changed (none for an unchanged frame), for a window
+    // that uploads only what changed.
+    [[nodiscard]] const std::vector<Box>& changedBoxes() const { return changed_; }
+
+    static constexpr int kTile = 32;
+
 private:
+    // One drawing call of a frame, kept to compare the next frame with and to draw it again.
+    struct Op {
+        enum class Kind : uint8_t { Quad, PushClip, PopClip, PushStencil, PopStencil };
+        Kind kind = Kind::Quad;
+        DrawQuad quad;
+        uint64_t version = 0;  // the texture's, when the quad was recorded
+        Rect clip;
+        float threshold = 0;
+        bool inverted = false;
+        std::vector<Op> inner;  // a stencil's own drawing
+        bool operator==(const Op& o) const;
+    };
+    class Recorder;
+    // A quad of the frame where it lands: what decides its pixels in any tile it touches.
+    struct Entry {
+        const Op* op = nullptr;
+        Box clip;
+        int stencil = -1;  // index into Frame::stencils, -1 for none
+        Box footprint;
+    };
+    struct StencilKey {
+        const Op* op = nullptr;
+        Box clip;
+        int outer = -1;
+    };
+    struct Frame {
+        bool valid = false;
+        std::vector<Op> ops;
+        std::vector<Entry> entries;
+        std::vector<StencilKey> stencils;
+        std::vector<uint32_t> tileStart;  // entries of tile t: tileEntries[tileStart[t] .. tileStart[t + 1])
+        std::vector<uint32_t> tileEntries;
+    };
+
+    void renderCached(Scene* scene);
+    void index(Frame& frame) const;
+    [[nodiscard]] Box footprint(const DrawQuad& quad, const Box& clip) const;
+    [[nodiscard]] Box clipBoxOf(const Rect& rect, const Box& outer) const;
+    void replay(Renderer& into, const std::vector<Op>& ops);
+
     struct StencilLevel {
         std::vector<uint8_t> mask;  // one byte a pixel, rows of maskStride_ bytes: 255 shows
         pixman_image_t* image = nullptr;
@@ -86,6 +141,9 @@ private:
     [[nodiscard]] Box targetBox() const { return {0, 0, target_->width, target_->height}; }
     [[nodiscard]] Box currentClip() const;
     void drawCoverage(const Vec2 corners[4], const Box& box);
+    bool placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box) const;
+    // Draws the part `box` of a quad that lands on `ref`.
+    void drawQuadPart(const DrawQuad& quad, const Vec2 corners[4], const Box& ref, const Box& box);
     void blendGeneric(const BlendFunc& blend, const uint32_t* src, const uint8_t* coverage, const Box& box);
     SoftwareRenderer& stencilPainter();
 
@@ -109,6 +167,12 @@ private:
 
     std::vector<uint32_t> scratch_;
     std::vector<uint8_t> coverage_;
+
+    bool caching_ = true;
+    bool inScene_ = false;
+    Frame last_, next_;
+    std::vector<Box> changed_;
+    const std::vector<Box>* damage_ = nullptr;  // while replaying: draw only inside these
 
     const Texture2D* selfTexture_ = nullptr;
     const Texture2D* selfBefore_ = nullptr;

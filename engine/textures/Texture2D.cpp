@@ -7,6 +7,11 @@
 
 namespace engine {
 
+uint64_t Texture2D::nextVersion() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 Texture2D* Texture2D::createWithImage(Image image, const std::string& path) {
     if (image.empty()) return nullptr;
     auto* texture = new Texture2D();

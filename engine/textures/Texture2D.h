@@ -11,7 +11,8 @@
 namespace engine {
 
 // An image in memory (premultiplied ARGB). Render textures draw into theirs, bumping the
-// version so that renderer caches notice.
+// version so that renderer caches notice. Versions are unique across all textures, so a cache
+// that outlives a texture never mistakes a new one at the same address for it.
 class Texture2D : public Ref {
 public:
     static Texture2D* createWithImage(Image image, const std::string& path = {});
@@ -26,8 +27,8 @@ public:
     [[nodiscard]] bool isPlaceholder() const { return placeholder_; }
 
     [[nodiscard]] const Image& getImage() const { return image_; }
-    Image& editImage() { ++version_; return image_; }
-    void markModified() { ++version_; }
+    Image& editImage() { version_ = nextVersion(); return image_; }
+    void markModified() { version_ = nextVersion(); }
     [[nodiscard]] uint64_t getVersion() const { return version_; }
 
     // A slot for the renderer's own per-texture state (freed with the texture).
@@ -39,10 +40,12 @@ protected:
     ~Texture2D() override;
 
 private:
+    static uint64_t nextVersion();
+
     Image image_;
     std::string path_;
     bool placeholder_ = false;
-    uint64_t version_ = 1;
+    uint64_t version_ = nextVersion();
     void* rendererData_ = nullptr;
     std::function<void(void*)> destroyRendererData_;
 };
