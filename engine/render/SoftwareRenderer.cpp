@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/nodes/Scene.h"
@@ -565,6 +566,8 @@ void SoftwareRenderer::setCaching(bool on) {
     caching_ = on;
     last_ = {};
     next_ = {};
+    scaled_.clear();
+    scaledBytes_ = 0;
 }
 
 // --- frames kept --------------------------------------------------------------------------
@@ -690,7 +693,84 @@ void SoftwareRenderer::index(Frame& frame) const {
         eachTile(frame.entries[i].footprint, [&](std::size_t t) { frame.tileEntries[fill[t]++] = i; });
 }
 
+// --- scaled images ------------------------------------------------------------------------
+
+std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.texture) * 0x9e3779b97f4a7c15ull;
+    for (int64_t v : {int64_t(k.version), int64_t(k.sx0), int64_t(k.sy0), int64_t(k.sx1), int64_t(k.sy1),
+                      int64_t(k.color.r << 16 | k.color.g << 8 | k.color.b), int64_t(k.opacity), int64_t(k.a),
+                      int64_t(k.c), int64_t(k.b), int64_t(k.d)})
+        h = (h ^ uint64_t(v)) * 0x100000001b3ull;
+    return std::size_t(h);
+}
+
+// pixman maps a target pixel centre p to texels by M p in 16.16 fixed point, exactly. A quad
+// moved by whole pixels (k, j) with a translation of exactly t - M (k, j) samples every pixel
+// as before, so the image kept at the old place is the new one moved.
+const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
+                                                              const Box& at, pixman_image_t* source,
+                                                              pixman_image_t* mask) {
+    std::vector<Scaled>& kept = scaled_[key];
+    for (Scaled& s : kept) {
+        if (s.at.width() != at.width() || s.at.height() != at.height()) continue;
+        const int64_t k = at.x0 - s.at.x0, j = at.y0 - s.at.y0;
+        if (int64_t(tx) == int64_t(s.tx) - int64_t(key.a) * k - int64_t(key.c) * j &&
+            int64_t(ty) == int64_t(s.ty) - int64_t(key.b) * k - int64_t(key.d) * j) {
+            s.lastUse = frame_;
+            ++stats_.scaledReused;
+            return &s;
+        }
+    }
+    const std::size_t bytes = static_cast<std::size_t>(at.width()) * at.height() * 4;
+    if (bytes > kScaledBudget / 4) return nullptr;
+    while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
+    }
+    ++stats_.scaledMade;
+    Scaled& s = kept.emplace_back();
+    s.tx = tx;
+    s.ty = ty;
+    s.at = at;
+    s.lastUse = frame_;
+    s.pixels.resize(bytes / 4);
+    scaledBytes_ += bytes;
+    PixmanImage image(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, at.width(), at.height(), s.pixels.data(),
+                                                        at.width() * 4));
+    pixman_image_composite32(PIXMAN_OP_SRC, source, mask, image.image, at.x0, at.y0, 0, 0, 0, 0, at.width(),
+                             at.height());
+    return &s;
+}
+
+bool SoftwareRenderer::dropOldestScaled() {
+    std::vector<Scaled>* oldestList = nullptr;
+    std::size_t oldest = 0;
+    for (auto& [key, list] : scaled_)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse) {
+                oldestList = &list;
+                oldest = i;
+            }
+    if (!oldestList) return false;
+    scaledBytes_ -= (*oldestList)[oldest].pixels.size() * 4;
+    oldestList->erase(oldestList->begin() + std::ptrdiff_t(oldest));
+    return true;
+}
+
+// Images not drawn for a while go: those of a texture that is gone or changed among them, as
+// versions are never reused.
+void SoftwareRenderer::dropStaleScaled() {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        std::vector<Scaled>& list = it->second;
+        std::erase_if(list, [&](const Scaled& s) {
+            if (frame_ - s.lastUse <= kScaledFrames) return false;
+            scaledBytes_ -= s.pixels.size() * 4;
+            return true;
+        });
+        it = list.empty() ? scaled_.erase(it) : std::next(it);
+    }
+}
+
 void SoftwareRenderer::renderCached(Scene* scene) {
+    ++frame_;
     bindTarget();
     next_.ops.clear();
     Recorder recorder(next_.ops);
@@ -764,6 +844,7 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     }
     std::swap(last_, next_);
     last_.valid = true;
+    dropStaleScaled();
 }
 
 bool SoftwareRenderer::saveScreenshot(const std::string& path) const {
@@ -1048,6 +1129,21 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
         }
         PixmanImage opacityMask(quad.opacity < 255 ? createSolid(quad.opacity, false) : nullptr);
+        if (!pixelExact && op && (bounded || !stencil) && caching_ && inScene_) {
+            // The scaled image kept from an earlier frame, or made now for the whole of `ref`.
+            pixman_transform_t pt = toPixman(m);
+            const ScaledKey key{texture, state.version, sx0, sy0, sx1, sy1, tinted ? quad.color : Color3B::WHITE,
+                                quad.opacity, pt.matrix[0][0], pt.matrix[0][1], pt.matrix[1][0], pt.matrix[1][1]};
+            if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, src.image,
+                                                   opacityMask.image)) {
+                PixmanImage image(pixman_image_create_bits_no_clear(
+                    PIXMAN_a8r8g8b8, ref.width(), ref.height(), const_cast<uint32_t*>(scaled->pixels.data()),
+                    ref.width() * 4));
+                pixman_image_composite32(*op, image.image, stencil ? stencil->image : nullptr, dest_, box.x0 - ref.x0,
+                                         box.y0 - ref.y0, box.x0, box.y0, box.x0, box.y0, box.width(), box.height());
+                return;
+            }
+        }
         // The box is the quad here, so even unbounded operators touch only its pixels.
         if (op && !stencil) {
             pixman_image_composite32(*op, src.image, opacityMask.image, dest_, srcX, srcY, 0, 0, box.x0, box.y0,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -69,6 +70,8 @@ public:
         uint64_t quadsSkipped = 0;
         uint64_t pixelsTouched = 0;
         uint64_t tilesRedrawn = 0;
+        uint64_t scaledMade = 0;
+        uint64_t scaledReused = 0;
     };
     [[nodiscard]] const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
@@ -89,6 +92,10 @@ public:
     [[nodiscard]] const std::vector<Box>& changedBoxes() const { return changed_; }
 
     static constexpr int kTile = 32;
+    // Scaled images kept at most, and the frames one is kept undrawn.
+    static constexpr std::size_t kScaledBudget = 64u << 20;
+    static constexpr uint64_t kScaledFrames = 120;
+    [[nodiscard]] std::size_t scaledBytes() const { return scaledBytes_; }
 
 private:
     // One drawing call of a frame, kept to compare the next frame with and to draw it again.
@@ -124,6 +131,30 @@ private:
         std::vector<uint32_t> tileStart;  // entries of tile t: tileEntries[tileStart[t] .. tileStart[t + 1])
         std::vector<uint32_t> tileEntries;
     };
+
+    // A sprite's scaled image, kept across frames: what decides its pixels, but where it lands.
+    struct ScaledKey {
+        const Texture2D* texture;
+        uint64_t version;
+        int sx0, sy0, sx1, sy1;
+        Color3B color;
+        uint8_t opacity;
+        int32_t a, c, b, d;  // the map to texels, 16.16
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        int32_t tx = 0, ty = 0;  // the map's translation for `at`
+        Box at;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;
+    };
+    const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at, pixman_image_t* source,
+                              pixman_image_t* mask);
+    bool dropOldestScaled();
+    void dropStaleScaled();
 
     void renderCached(Scene* scene);
     void index(Frame& frame) const;
@@ -173,6 +204,9 @@ private:
     Frame last_, next_;
     std::vector<Box> changed_;
     const std::vector<Box>* damage_ = nullptr;  // while replaying: draw only inside these
+    uint64_t frame_ = 0;
+    std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;
+    std::size_t scaledBytes_ = 0;
 
     const Texture2D* selfTexture_ = nullptr;
     const Texture2D* selfBefore_ = nullptr;

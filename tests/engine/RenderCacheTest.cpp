@@ -271,6 +271,51 @@ TEST_F(RenderCache, OnlyTilesAChangeTouchesAreRedrawn) {
     EXPECT_TRUE(samePixels(r.surface(), whole.surface()));
 }
 
+// A squeezed sprite keeps its scaled image while it moves by whole pixels, fades or stays; a
+// move by a fraction of a pixel makes a new one. Images left undrawn are dropped in time.
+TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
+    Scene* scene = runNewScene();
+    Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 150));
+    backdrop->setPosition(80, 60);
+    backdrop->setScale(1, 0.8f);
+    scene->addChild(backdrop);
+    Sprite* item = Sprite::createWithTexture(discTexture(25, {240, 90, 20}));
+    item->setScale(1, 1.17f);
+    item->setPosition(30.3f, 40.6f);
+    scene->addChild(item);
+    SoftwareRenderer cached(160, 120), whole(160, 120);
+    whole.setCaching(false);
+    // Across its squeeze a whole-pixel move is exact in 16.16 only by luck; along x it always is.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        uint64_t made;  // scaled images made in the frame
+    };
+    const Step steps[] = {
+        {"first frame: the backdrop and the item", [] {}, 2},
+        {"whole pixels right", [&] { item->setPosition(item->getPosition() + Vec2(3, 0)); }, 0},
+        {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, 1},
+        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, 0},
+        {"faded", [&] { item->setOpacity(128); }, 1},
+        {"faded, moved", [&] { item->setPosition(item->getPosition() + Vec2(1, 0)); }, 0},
+        {"still", [] {}, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        cached.resetStats();
+        cached.renderScene(scene);
+        whole.renderScene(scene);
+        ASSERT_TRUE(samePixels(cached.surface(), whole.surface()));
+        EXPECT_EQ(cached.stats().scaledMade, step.made);
+    }
+    EXPECT_GT(cached.scaledBytes(), 0u);
+    EXPECT_LE(cached.scaledBytes(), SoftwareRenderer::kScaledBudget);
+    scene->removeAllChildren();
+    for (uint64_t i = 0; i <= SoftwareRenderer::kScaledFrames; ++i) cached.renderScene(scene);
+    EXPECT_EQ(cached.scaledBytes(), 0u);
+}
+
 // Drawing or clearing outside renderScene leaves the surface unknown: the next frame is whole.
 TEST_F(RenderCache, DrawingBetweenFramesForgetsTheLastOne) {
     Scene* scene = runNewScene();
