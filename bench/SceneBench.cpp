@@ -62,6 +62,7 @@ void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
     SoftwareRenderer renderer(int(size.width), int(size.height));
     renderer.setCaching(way != Way::FullUncached);
     renderer.renderScene(scene);
+    double changedPixels = 0;
     for (auto _ : state) {
         if (way == Way::Step) {
             state.PauseTiming();
@@ -74,8 +75,12 @@ void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
         renderer.renderScene(scene);
         benchmark::DoNotOptimize(renderer.surface().pixels.data());
         benchmark::ClobberMemory();
+        for (const SoftwareRenderer::Box& b : renderer.changedBoxes()) changedPixels += double(b.width()) * b.height();
     }
-    state.counters["quads"] = double(renderer.stats().quadsDrawn) / double(state.iterations() + 1);
+    const double frames = double(state.iterations());
+    state.counters["quads"] = double(renderer.stats().quadsDrawn) / (frames + 1);
+    // The share of the window redrawn per frame.
+    state.counters["redrawn"] = changedPixels / frames / (double(size.width) * size.height);
 }
 
 void registerScene(const std::string& name, const Opener& open) {

@@ -709,7 +709,7 @@ std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) cons
 // as before, so the image kept at the old place is the new one moved.
 const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
                                                               const Box& at, pixman_image_t* source,
-                                                              pixman_image_t* mask) {
+                                                              pixman_image_t* mask, bool mayMake) {
     std::vector<Scaled>& kept = scaled_[key];
     for (Scaled& s : kept) {
         if (s.at.width() != at.width() || s.at.height() != at.height()) continue;
@@ -722,7 +722,7 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
         }
     }
     const std::size_t bytes = static_cast<std::size_t>(at.width()) * at.height() * 4;
-    if (bytes > kScaledBudget / 4) return nullptr;
+    if (!mayMake || bytes > kScaledBudget / 4) return nullptr;
     while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
     }
     ++stats_.scaledMade;
@@ -770,11 +770,16 @@ void SoftwareRenderer::dropStaleScaled() {
 }
 
 void SoftwareRenderer::renderCached(Scene* scene) {
-    ++frame_;
     bindTarget();
     next_.ops.clear();
     Recorder recorder(next_.ops);
     if (scene) scene->visit(recorder, AffineTransform::IDENTITY);
+    if (last_.valid && next_.ops == last_.ops) {
+        // The same drawing of the same textures: the surface already shows it.
+        changed_.clear();
+        return;
+    }
+    ++frame_;
     index(next_);
 
     const int columns = (target_->width + kTile - 1) / kTile, rows = (target_->height + kTile - 1) / kTile;
@@ -1134,8 +1139,10 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             pixman_transform_t pt = toPixman(m);
             const ScaledKey key{texture, state.version, sx0, sy0, sx1, sy1, tinted ? quad.color : Color3B::WHITE,
                                 quad.opacity, pt.matrix[0][0], pt.matrix[0][1], pt.matrix[1][0], pt.matrix[1][1]};
+            // Making one for a small part of a large sprite would cost more than it saves.
+            const bool mayMake = uint64_t(box.width()) * box.height() * 2 >= uint64_t(ref.width()) * ref.height();
             if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, src.image,
-                                                   opacityMask.image)) {
+                                                   opacityMask.image, mayMake)) {
                 PixmanImage image(pixman_image_create_bits_no_clear(
                     PIXMAN_a8r8g8b8, ref.width(), ref.height(), const_cast<uint32_t*>(scaled->pixels.data()),
                     ref.width() * 4));

@@ -91,7 +91,7 @@ public:
     // that uploads only what changed.
     [[nodiscard]] const std::vector<Box>& changedBoxes() const { return changed_; }
 
-    static constexpr int kTile = 32;
+    static constexpr int kTile = 16;
     // Scaled images kept at most, and the frames one is kept undrawn.
     static constexpr std::size_t kScaledBudget = 64u << 20;
     static constexpr uint64_t kScaledFrames = 120;
@@ -152,7 +152,7 @@ private:
         std::vector<uint32_t> pixels;
     };
     const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at, pixman_image_t* source,
-                              pixman_image_t* mask);
+                              pixman_image_t* mask, bool mayMake);
     bool dropOldestScaled();
     void dropStaleScaled();
 

@@ -260,7 +260,8 @@ TEST_F(RenderCache, OnlyTilesAChangeTouchesAreRedrawn) {
     EXPECT_TRUE(r.changedBoxes().empty());
     EXPECT_EQ(r.stats().quadsDrawn, 0u) << "an unchanged frame draws nothing";
 
-    // A move within one tile redraws that tile alone; from x 70.5 to 73 it stays in column 2.
+    // A move within one tile redraws that tile alone: columns 70-75 to 73-78, rows 64-69.
+    static_assert(64 % SoftwareRenderer::kTile == 0 && SoftwareRenderer::kTile >= 16);
     dot->setPosition(73, 50);
     r.resetStats();
     r.renderScene(scene);
@@ -289,16 +290,15 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
     struct Step {
         const char* name;
         std::function<void()> change;
-        uint64_t made;  // scaled images made in the frame
+        bool reuses;  // the item's kept image, nothing made
     };
     const Step steps[] = {
-        {"first frame: the backdrop and the item", [] {}, 2},
-        {"whole pixels right", [&] { item->setPosition(item->getPosition() + Vec2(3, 0)); }, 0},
-        {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, 1},
-        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, 0},
-        {"faded", [&] { item->setOpacity(128); }, 1},
-        {"faded, moved", [&] { item->setPosition(item->getPosition() + Vec2(1, 0)); }, 0},
-        {"still", [] {}, 0},
+        {"first frame", [] {}, false},
+        {"whole pixels right", [&] { item->setPosition(item->getPosition() + Vec2(3, 0)); }, true},
+        {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, false},
+        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, true},
+        {"faded", [&] { item->setOpacity(128); }, false},
+        {"faded, moved", [&] { item->setPosition(item->getPosition() + Vec2(1, 0)); }, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -307,12 +307,28 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
         cached.renderScene(scene);
         whole.renderScene(scene);
         ASSERT_TRUE(samePixels(cached.surface(), whole.surface()));
-        EXPECT_EQ(cached.stats().scaledMade, step.made);
+        if (step.reuses) {
+            EXPECT_EQ(cached.stats().scaledMade, 0u);
+            EXPECT_GE(cached.stats().scaledReused, 2u) << "the item and the backdrop under it";
+        }
     }
+    // The frame drawn whole makes images for both.
+    cached.invalidate();
+    item->setPosition(item->getPosition() + Vec2(0.5f, 0.25f));
+    cached.resetStats();
+    cached.renderScene(scene);
+    EXPECT_EQ(cached.stats().scaledMade, 1u) << "the item anew, the backdrop kept";
+    EXPECT_EQ(cached.stats().scaledReused, 1u);
     EXPECT_GT(cached.scaledBytes(), 0u);
     EXPECT_LE(cached.scaledBytes(), SoftwareRenderer::kScaledBudget);
+    // Frames drawn without them (a dot stepping along) let them go.
     scene->removeAllChildren();
-    for (uint64_t i = 0; i <= SoftwareRenderer::kScaledFrames; ++i) cached.renderScene(scene);
+    Sprite* dot = placed(solidSprite(2, 2, {255, 255, 255}), 0, 10);
+    scene->addChild(dot);
+    for (uint64_t i = 0; i <= SoftwareRenderer::kScaledFrames; ++i) {
+        dot->setPosition(float(i % 150), 10);
+        cached.renderScene(scene);
+    }
     EXPECT_EQ(cached.scaledBytes(), 0u);
 }
 
