@@ -549,6 +549,7 @@ void SoftwareRenderer::clear(uint32_t premultipliedArgb) {
 }
 
 void SoftwareRenderer::renderScene(Scene* scene) {
+    ++rendered_;
     clips_.clear();
     stencilDepth_ = 0;
     if (caching_) {
@@ -836,9 +837,23 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     }
 
     if (!changed_.empty()) {
+        // Under an opaque backdrop drawn first, whatever was there never shows: no clear.
+        Box backdrop;
+        if (!next_.entries.empty()) {
+            const Entry& first = next_.entries.front();
+            const DrawQuad& q = first.op->quad;
+            const bool upright = std::fabs(q.transform.b) < 1e-6f && std::fabs(q.transform.c) < 1e-6f &&
+                                 q.transform.a > 0 && q.transform.d > 0 && !q.flipX && !q.flipY;
+            const bool replaces = q.blend == BlendFunc{BlendFactor::One, BlendFactor::OneMinusSrcAlpha} ||
+                                  q.blend == BlendFunc{BlendFactor::One, BlendFactor::Zero};
+            if (first.clip == targetBox() && first.stencil < 0 && upright && replaces && q.opacity == 255 &&
+                q.color == Color3B::WHITE && stateOf(q.texture).opaque)
+                backdrop = first.footprint;
+        }
         for (const Box& b : changed_)
-            pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
-                        packARGB(255, 0, 0, 0));
+            if (!(b.intersect(backdrop) == b))
+                pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
+                            packARGB(255, 0, 0, 0));
         damage_ = &changed_;
         inScene_ = true;
         replay(*this, next_.ops);

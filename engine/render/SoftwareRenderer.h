@@ -90,6 +90,8 @@ public:
     // The boxes the last renderScene() changed (none for an unchanged frame), for a window
     // that uploads only what changed.
     [[nodiscard]] const std::vector<Box>& changedBoxes() const { return changed_; }
+    // renderScene() calls so far, so that a consumer of changedBoxes() sees a frame it missed.
+    [[nodiscard]] uint64_t framesRendered() const { return rendered_; }
 
     static constexpr int kTile = 16;
     // Scaled images kept at most, and the frames one is kept undrawn.
@@ -205,6 +207,7 @@ private:
     std::vector<Box> changed_;
     const std::vector<Box>* damage_ = nullptr;  // while replaying: draw only inside these
     uint64_t frame_ = 0;
+    uint64_t rendered_ = 0;
     std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;
     std::size_t scaledBytes_ = 0;
 
