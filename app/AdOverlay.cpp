@@ -1,5 +1,7 @@
 #include "app/AdOverlay.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -86,6 +88,9 @@ uint32_t over(uint32_t dst, uint32_t argb) {
 void fill(Image& img, PixelRect r, uint32_t argb) {
     const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
     const int x1 = std::min(img.width, r.x + r.w), y1 = std::min(img.height, r.y + r.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    // An opaque colour replaces what is under it: pixman fills it in one pass.
+    if (argb >> 24 == 255 && pixman_fill(img.pixels.data(), img.width, 32, x0, y0, x1 - x0, y1 - y0, argb)) return;
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = img.pixels.data() + std::size_t(y) * std::size_t(img.width);
         for (int x = x0; x < x1; ++x) row[x] = over(row[x], argb);

@@ -232,8 +232,35 @@ void Host::handle(const SDL_Event& e) {
 
 void Host::present() {
     if (!texture_) return;
-    const engine::Image& picture = composed(false);
-    SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(), picture.width * 4);
+    const OverlayState overlay = OverlayState::current();
+    const uint64_t frame = renderer_ ? renderer_->framesRendered() : 0;
+    const bool sameBanner = overlay.banner == shownBanner_ && overlay.bannerHeight == shownBannerHeight_;
+    std::vector<PixelRect> changed, updated;
+    bool partial = false;
+    if (renderer_ && shownFrame_ != 0 && sameBanner && overlay.card.empty() && composed_.width == options_.width &&
+        composed_.height == options_.height) {
+        if (frame == shownFrame_) {
+            partial = true;  // nothing new was drawn: the texture shows it already
+        } else if (frame == shownFrame_ + 1) {
+            for (const auto& b : renderer_->changedBoxes()) changed.push_back({b.x0, b.y0, b.width(), b.height()});
+            partial = composeChanged(renderer_->surface(), changed, overlay, composed_, updated);
+        }
+    }
+    if (partial) {
+        // Only what the frame changed goes up.
+        for (const PixelRect& r : updated) {
+            const SDL_Rect rect{r.x, r.y, r.w, r.h};
+            SDL_UpdateTexture(texture_, &rect,
+                              &composed_.pixels[std::size_t(r.y) * std::size_t(composed_.width) + std::size_t(r.x)],
+                              composed_.width * 4);
+        }
+    } else {
+        const engine::Image& picture = composed(false);
+        SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(), picture.width * 4);
+    }
+    shownFrame_ = overlay.card.empty() ? frame : 0;
+    shownBanner_ = overlay.banner;
+    shownBannerHeight_ = overlay.bannerHeight;
     SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
     SDL_RenderClear(sdlRenderer_);
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);

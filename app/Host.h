@@ -41,6 +41,11 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // What the texture shows: the picture of the renderer's frame of this number with this
+    // banner; 0 when it is not known.
+    uint64_t shownFrame_ = 0;
+    std::string shownBanner_;
+    int shownBannerHeight_ = 0;
 };
 
 }  // namespace fondelix

@@ -193,6 +193,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 void BM_RenderLevelFrame(benchmark::State& state) {
     LevelFrame& frame = levelFrame();
     SoftwareRenderer renderer(kWidth, kHeight);
+    // The frame never changes here: with the caches on every frame after the first would be
+    // skipped, so this measures the drawing itself.
+    renderer.setCaching(false);
     const auto framesStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
         renderer.renderScene(frame.scene);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/nodes/Scene.h"
@@ -360,18 +361,20 @@ struct Resample {
 // Resamples a quad under any affine map: bilinear, clamped at the rect's edges as GL clamps,
 // only at the pixels whose centres the quad covers. `out` is the target (rows of `outStride`)
 // at the box's corner; with Sink::Scratch the box is cleared first and `cover` (optional)
-// gets 255 where the quad is.
+// gets 255 where the quad is. Rows start stepping at `ref`'s left edge whatever part `box`
+// (inside it) asks for, so a part drawn alone has the pixels the whole would have.
 template <Sink sink>
-void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t* out, int outStride, uint8_t* cover) {
-    const int bw = box.width();
+void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const SoftwareRenderer::Box& box, uint32_t* out,
+                  int outStride, uint8_t* cover) {
+    const int bw = ref.width(), c0 = box.x0 - ref.x0, c1 = box.x1 - ref.x0;
     const int width = r.width, height = r.height, stride = r.stride;
     const uint32_t* pixels = r.pixels;
     const bool modulated = r.modulate != 0xffffffffu;
     const Modulation by = modulation(r.modulate);
     for (int j = 0; j < box.height(); ++j) {
         uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
-        if constexpr (sink == Sink::Scratch) std::fill(dst, dst + bw, 0u);
-        const double yc = box.y0 + j + 0.5, xc = box.x0 + 0.5;
+        if constexpr (sink == Sink::Scratch) std::fill(dst, dst + box.width(), 0u);
+        const double yc = box.y0 + j + 0.5, xc = ref.x0 + 0.5;
         const double u = r.m.a * xc + r.m.c * yc + r.m.tx, v = r.m.b * xc + r.m.d * yc + r.m.ty;
         // Columns whose centre maps inside the quad: lo <= i < hi for both coordinates.
         double lo = 0, hi = bw;
@@ -389,9 +392,8 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t*
             limit(u, r.m.a, r.u0, r.u1);
             limit(v, r.m.b, r.v0, r.v1);
         }
-        const int i0 = int(std::max(0.0, std::ceil(lo - 1e-9))), i1 = int(std::min(double(bw), std::ceil(hi - 1e-9)));
-        if (i1 <= i0) continue;
-        if (cover) std::fill(cover + static_cast<std::size_t>(j) * bw + i0, cover + static_cast<std::size_t>(j) * bw + i1, 255);
+        int i0 = int(std::max(0.0, std::ceil(lo - 1e-9))), i1 = int(std::min(double(bw), std::ceil(hi - 1e-9)));
+        if (std::max(i0, c0) >= std::min(i1, c1)) continue;
         // 16.16 fixed point, texel centres at whole numbers.
         auto fixed = [](double x) { return int64_t(std::floor(x * 65536.0 + 0.5)); };
         int64_t su = fixed(u + r.m.a * i0 - 0.5), sv = fixed(v + r.m.b * i0 - 0.5);
@@ -407,8 +409,19 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& box, uint32_t*
             du = r.m.a > 0 ? 65536 : -65536;
             dv = 0;
         }
+        if (i0 < c0) {
+            su += du * (c0 - i0);
+            sv += dv * (c0 - i0);
+            i0 = c0;
+        }
+        i1 = std::min(i1, c1);
+        if (cover) {
+            uint8_t* row = cover + static_cast<std::size_t>(j) * box.width();
+            std::fill(row + (i0 - c0), row + (i1 - c0), 255);
+        }
 
-        auto put = [&](int i, Texel p) {
+        auto put = [&](int column, Texel p) {
+            const int i = column - c0;
             if (modulated) p = modulate(p, by);
             if constexpr (sink == Sink::Scratch) {
                 dst[i] = toPixel(p);
@@ -527,6 +540,7 @@ void SoftwareRenderer::bindTarget() {
 }
 
 void SoftwareRenderer::clear(uint32_t premultipliedArgb) {
+    last_.valid = false;
     if (target_->empty()) return;
     if (!pixman_fill(target_->pixels.data(), target_->width, 32, 0, 0, target_->width, target_->height,
                      premultipliedArgb))
@@ -535,12 +549,322 @@ void SoftwareRenderer::clear(uint32_t premultipliedArgb) {
 }
 
 void SoftwareRenderer::renderScene(Scene* scene) {
+    ++rendered_;
     clips_.clear();
     stencilDepth_ = 0;
-    clear(packARGB(255, 0, 0, 0));
-    if (scene) scene->visit(*this, AffineTransform::IDENTITY);
+    if (caching_) {
+        renderCached(scene);
+    } else {
+        clear(packARGB(255, 0, 0, 0));
+        if (scene) scene->visit(*this, AffineTransform::IDENTITY);
+        changed_.assign(1, targetBox());
+    }
     clips_.clear();
     stencilDepth_ = 0;
+}
+
+void SoftwareRenderer::setCaching(bool on) {
+    caching_ = on;
+    last_ = {};
+    next_ = {};
+    scaled_.clear();
+    scaledBytes_ = 0;
+}
+
+// --- frames kept --------------------------------------------------------------------------
+
+namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
+    return a.texture == b.texture && sameBits(a.rect, b.rect) && sameBits(a.transform, b.transform) &&
+           a.color == b.color && a.opacity == b.opacity && a.blend == b.blend && a.flipX == b.flipX &&
+           a.flipY == b.flipY;
+}
+}  // namespace
+
+bool SoftwareRenderer::Op::operator==(const Op& o) const {
+    if (kind != o.kind) return false;
+    switch (kind) {
+        case Kind::Quad: return version == o.version && sameQuad(quad, o.quad);
+        case Kind::PushClip: return sameBits(clip, o.clip);
+        case Kind::PushStencil: return sameBits(threshold, o.threshold) && inverted == o.inverted && inner == o.inner;
+        case Kind::PopClip:
+        case Kind::PopStencil: return true;
+    }
+    return false;
+}
+
+// Keeps a frame's drawing calls instead of drawing them.
+class SoftwareRenderer::Recorder final : public Renderer {
+public:
+    explicit Recorder(std::vector<Op>& ops) : ops_(ops) {}
+    void drawQuad(const DrawQuad& quad) override {
+        Op& op = ops_.emplace_back();
+        op.quad = quad;
+        op.version = quad.texture ? quad.texture->getVersion() : 0;
+    }
+    void pushClipRect(const Rect& rect) override {
+        Op& op = ops_.emplace_back();
+        op.kind = Op::Kind::PushClip;
+        op.clip = rect;
+    }
+    void popClip() override { ops_.emplace_back().kind = Op::Kind::PopClip; }
+    void pushStencil(const std::function<void(Renderer&)>& drawStencil, float alphaThreshold, bool inverted) override {
+        Op op;
+        op.kind = Op::Kind::PushStencil;
+        op.threshold = alphaThreshold;
+        op.inverted = inverted;
+        Recorder inner(op.inner);
+        if (drawStencil) drawStencil(inner);
+        ops_.push_back(std::move(op));
+    }
+    void popStencil() override { ops_.emplace_back().kind = Op::Kind::PopStencil; }
+
+private:
+    std::vector<Op>& ops_;
+};
+
+void SoftwareRenderer::replay(Renderer& into, const std::vector<Op>& ops) {
+    for (const Op& op : ops) {
+        switch (op.kind) {
+            case Op::Kind::Quad: into.drawQuad(op.quad); break;
+            case Op::Kind::PushClip: into.pushClipRect(op.clip); break;
+            case Op::Kind::PopClip: into.popClip(); break;
+            case Op::Kind::PushStencil:
+                into.pushStencil([this, &op](Renderer& painter) { replay(painter, op.inner); }, op.threshold,
+                                 op.inverted);
+                break;
+            case Op::Kind::PopStencil: into.popStencil(); break;
+        }
+    }
+}
+
+SoftwareRenderer::Box SoftwareRenderer::footprint(const DrawQuad& drawn, const Box& clip) const {
+    DrawQuad quad = drawn;
+    Vec2 corners[4];
+    Box box;
+    if (!placeQuad(quad, corners, box)) return {};
+    return box.intersect(clip);
+}
+
+// Lists, for every tile, the quads that touch it in drawing order, each with what decides its
+// pixels there: its own values, its clip and the stencil it is drawn through.
+void SoftwareRenderer::index(Frame& frame) const {
+    frame.entries.clear();
+    frame.stencils.clear();
+    std::vector<Box> clips{targetBox()};
+    std::vector<int> stencils;
+    for (const Op& op : frame.ops) {
+        switch (op.kind) {
+            case Op::Kind::Quad: {
+                Entry entry{&op, clips.back(), stencils.empty() ? -1 : stencils.back(), {}};
+                entry.footprint = footprint(op.quad, clips.back());
+                if (!entry.footprint.empty()) frame.entries.push_back(entry);
+                break;
+            }
+            case Op::Kind::PushClip: clips.push_back(clipBoxOf(op.clip, clips.back())); break;
+            case Op::Kind::PopClip:
+                if (clips.size() > 1) clips.pop_back();
+                break;
+            case Op::Kind::PushStencil:
+                frame.stencils.push_back({&op, clips.back(), stencils.empty() ? -1 : stencils.back()});
+                stencils.push_back(int(frame.stencils.size()) - 1);
+                break;
+            case Op::Kind::PopStencil:
+                if (!stencils.empty()) stencils.pop_back();
+                break;
+        }
+    }
+    const int columns = (target_->width + kTile - 1) / kTile, rows = (target_->height + kTile - 1) / kTile;
+    const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
+    frame.tileStart.assign(tiles + 1, 0);
+    auto eachTile = [&](const Box& b, auto&& f) {
+        for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty)
+            for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile; ++tx) f(static_cast<std::size_t>(ty) * columns + tx);
+    };
+    for (const Entry& e : frame.entries) eachTile(e.footprint, [&](std::size_t t) { ++frame.tileStart[t + 1]; });
+    for (std::size_t t = 0; t < tiles; ++t) frame.tileStart[t + 1] += frame.tileStart[t];
+    frame.tileEntries.resize(frame.tileStart[tiles]);
+    std::vector<uint32_t> fill(frame.tileStart.begin(), frame.tileStart.end() - 1);
+    for (uint32_t i = 0; i < frame.entries.size(); ++i)
+        eachTile(frame.entries[i].footprint, [&](std::size_t t) { frame.tileEntries[fill[t]++] = i; });
+}
+
+// --- scaled images ------------------------------------------------------------------------
+
+std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.texture) * 0x9e3779b97f4a7c15ull;
+    for (int64_t v : {int64_t(k.version), int64_t(k.sx0), int64_t(k.sy0), int64_t(k.sx1), int64_t(k.sy1),
+                      int64_t(k.color.r << 16 | k.color.g << 8 | k.color.b), int64_t(k.opacity), int64_t(k.a),
+                      int64_t(k.c), int64_t(k.b), int64_t(k.d)})
+        h = (h ^ uint64_t(v)) * 0x100000001b3ull;
+    return std::size_t(h);
+}
+
+// pixman maps a target pixel centre p to texels by M p in 16.16 fixed point, exactly. A quad
+// moved by whole pixels (k, j) with a translation of exactly t - M (k, j) samples every pixel
+// as before, so the image kept at the old place is the new one moved.
+const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
+                                                              const Box& at, pixman_image_t* source,
+                                                              pixman_image_t* mask, bool mayMake) {
+    std::vector<Scaled>& kept = scaled_[key];
+    for (Scaled& s : kept) {
+        if (s.at.width() != at.width() || s.at.height() != at.height()) continue;
+        const int64_t k = at.x0 - s.at.x0, j = at.y0 - s.at.y0;
+        if (int64_t(tx) == int64_t(s.tx) - int64_t(key.a) * k - int64_t(key.c) * j &&
+            int64_t(ty) == int64_t(s.ty) - int64_t(key.b) * k - int64_t(key.d) * j) {
+            s.lastUse = frame_;
+            ++stats_.scaledReused;
+            return &s;
+        }
+    }
+    const std::size_t bytes = static_cast<std::size_t>(at.width()) * at.height() * 4;
+    if (!mayMake || bytes > kScaledBudget / 4) return nullptr;
+    while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
+    }
+    ++stats_.scaledMade;
+    Scaled& s = kept.emplace_back();
+    s.tx = tx;
+    s.ty = ty;
+    s.at = at;
+    s.lastUse = frame_;
+    s.pixels.resize(bytes / 4);
+    scaledBytes_ += bytes;
+    PixmanImage image(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, at.width(), at.height(), s.pixels.data(),
+                                                        at.width() * 4));
+    pixman_image_composite32(PIXMAN_OP_SRC, source, mask, image.image, at.x0, at.y0, 0, 0, 0, 0, at.width(),
+                             at.height());
+    return &s;
+}
+
+bool SoftwareRenderer::dropOldestScaled() {
+    std::vector<Scaled>* oldestList = nullptr;
+    std::size_t oldest = 0;
+    for (auto& [key, list] : scaled_)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse) {
+                oldestList = &list;
+                oldest = i;
+            }
+    if (!oldestList) return false;
+    scaledBytes_ -= (*oldestList)[oldest].pixels.size() * 4;
+    oldestList->erase(oldestList->begin() + std::ptrdiff_t(oldest));
+    return true;
+}
+
+// Images not drawn for a while go: those of a texture that is gone or changed among them, as
+// versions are never reused.
+void SoftwareRenderer::dropStaleScaled() {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        std::vector<Scaled>& list = it->second;
+        std::erase_if(list, [&](const Scaled& s) {
+            if (frame_ - s.lastUse <= kScaledFrames) return false;
+            scaledBytes_ -= s.pixels.size() * 4;
+            return true;
+        });
+        it = list.empty() ? scaled_.erase(it) : std::next(it);
+    }
+}
+
+void SoftwareRenderer::renderCached(Scene* scene) {
+    bindTarget();
+    next_.ops.clear();
+    Recorder recorder(next_.ops);
+    if (scene) scene->visit(recorder, AffineTransform::IDENTITY);
+    if (last_.valid && next_.ops == last_.ops) {
+        // The same drawing of the same textures: the surface already shows it.
+        changed_.clear();
+        return;
+    }
+    ++frame_;
+    index(next_);
+
+    const int columns = (target_->width + kTile - 1) / kTile, rows = (target_->height + kTile - 1) / kTile;
+    std::vector<uint8_t> dirty(static_cast<std::size_t>(columns) * rows, 1);
+    if (last_.valid && last_.tileStart.size() == next_.tileStart.size()) {
+        // A stencil stays the same when it draws the same through the same clip and outer one.
+        std::vector<uint8_t> sameStencil(next_.stencils.size(), 0);
+        for (std::size_t i = 0; i < next_.stencils.size() && i < last_.stencils.size(); ++i) {
+            const StencilKey &a = next_.stencils[i], &b = last_.stencils[i];
+            sameStencil[i] = a.clip == b.clip && a.outer == b.outer && (a.outer < 0 || sameStencil[a.outer]) &&
+                             *a.op == *b.op;
+        }
+        auto sameEntry = [&](const Entry& a, const Entry& b) {
+            return a.clip == b.clip && a.stencil == b.stencil && (a.stencil < 0 || sameStencil[a.stencil]) &&
+                   *a.op == *b.op;
+        };
+        for (std::size_t t = 0; t < dirty.size(); ++t) {
+            const uint32_t n = next_.tileStart[t + 1] - next_.tileStart[t];
+            if (n != last_.tileStart[t + 1] - last_.tileStart[t]) continue;
+            bool same = true;
+            for (uint32_t k = 0; k < n && same; ++k)
+                same = sameEntry(next_.entries[next_.tileEntries[next_.tileStart[t] + k]],
+                                 last_.entries[last_.tileEntries[last_.tileStart[t] + k]]);
+            dirty[t] = same ? 0 : 1;
+        }
+    }
+
+    // Dirty tiles as boxes: runs along each row of tiles, merged with the run below when equal.
+    changed_.clear();
+    std::vector<std::size_t> open;  // boxes of changed_ that end at the current tile row
+    for (int ty = 0; ty < rows; ++ty) {
+        std::vector<std::size_t> stillOpen;
+        for (int tx = 0; tx < columns;) {
+            if (!dirty[static_cast<std::size_t>(ty) * columns + tx]) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < columns && dirty[static_cast<std::size_t>(ty) * columns + tx]) ++tx;
+            stats_.tilesRedrawn += static_cast<uint64_t>(tx - start);
+            const Box run = Box{start * kTile, ty * kTile, tx * kTile, (ty + 1) * kTile}.intersect(targetBox());
+            auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
+                return changed_[i].x0 == run.x0 && changed_[i].x1 == run.x1;
+            });
+            if (above != open.end()) {
+                changed_[*above].y1 = run.y1;
+                stillOpen.push_back(*above);
+            } else {
+                changed_.push_back(run);
+                stillOpen.push_back(changed_.size() - 1);
+            }
+        }
+        open.swap(stillOpen);
+    }
+
+    if (!changed_.empty()) {
+        // Under an opaque backdrop drawn first, whatever was there never shows: no clear.
+        Box backdrop;
+        if (!next_.entries.empty()) {
+            const Entry& first = next_.entries.front();
+            const DrawQuad& q = first.op->quad;
+            const bool upright = std::fabs(q.transform.b) < 1e-6f && std::fabs(q.transform.c) < 1e-6f &&
+                                 q.transform.a > 0 && q.transform.d > 0 && !q.flipX && !q.flipY;
+            const bool replaces = q.blend == BlendFunc{BlendFactor::One, BlendFactor::OneMinusSrcAlpha} ||
+                                  q.blend == BlendFunc{BlendFactor::One, BlendFactor::Zero};
+            if (first.clip == targetBox() && first.stencil < 0 && upright && replaces && q.opacity == 255 &&
+                q.color == Color3B::WHITE && stateOf(q.texture).opaque)
+                backdrop = first.footprint;
+        }
+        for (const Box& b : changed_)
+            if (!(b.intersect(backdrop) == b))
+                pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
+                            packARGB(255, 0, 0, 0));
+        damage_ = &changed_;
+        inScene_ = true;
+        replay(*this, next_.ops);
+        inScene_ = false;
+        damage_ = nullptr;
+        clips_.clear();
+        stencilDepth_ = 0;
+    }
+    std::swap(last_, next_);
+    last_.valid = true;
+    dropStaleScaled();
 }
 
 bool SoftwareRenderer::saveScreenshot(const std::string& path) const {
@@ -559,21 +883,22 @@ SoftwareRenderer::Box SoftwareRenderer::currentClip() const {
     return box;
 }
 
-void SoftwareRenderer::pushClipRect(const Rect& rect) {
-    Box box = targetBox();
+SoftwareRenderer::Box SoftwareRenderer::clipBoxOf(const Rect& rect, const Box& outer) const {
+    if (!(std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+          std::isfinite(rect.size.height)))
+        return {};
     const double h = target_->height;
-    if (std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
-        std::isfinite(rect.size.height)) {
-        double minX = std::min(rect.getMinX(), rect.getMaxX()), maxX = std::max(rect.getMinX(), rect.getMaxX());
-        double minY = std::min(rect.getMinY(), rect.getMaxY()), maxY = std::max(rect.getMinY(), rect.getMaxY());
-        auto clampInt = [](double v) { return int(std::clamp(std::lround(v), -1L << 24, 1L << 24)); };
-        box = Box{clampInt(minX), clampInt(h - maxY), clampInt(maxX), clampInt(h - minY)};
-    } else {
+    double minX = std::min(rect.getMinX(), rect.getMaxX()), maxX = std::max(rect.getMinX(), rect.getMaxX());
+    double minY = std::min(rect.getMinY(), rect.getMaxY()), maxY = std::max(rect.getMinY(), rect.getMaxY());
+    auto clampInt = [](double v) { return int(std::clamp(std::lround(v), -1L << 24, 1L << 24)); };
+    return Box{clampInt(minX), clampInt(h - maxY), clampInt(maxX), clampInt(h - minY)}.intersect(outer);
+}
+
+void SoftwareRenderer::pushClipRect(const Rect& rect) {
+    if (!(std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+          std::isfinite(rect.size.height)))
         log("clip rect %s is not a rectangle; nothing shows inside it", toString(rect).c_str());
-        box = {};
-    }
-    Box outer = clips_.empty() ? targetBox() : clips_.back();
-    clips_.push_back(box.intersect(outer));
+    clips_.push_back(clipBoxOf(rect, clips_.empty() ? targetBox() : clips_.back()));
 }
 
 void SoftwareRenderer::popClip() {
@@ -599,6 +924,7 @@ SoftwareRenderer& SoftwareRenderer::stencilPainter() {
 void SoftwareRenderer::pushStencil(const std::function<void(Renderer&)>& drawStencil, float alphaThreshold,
                                    bool inverted) {
     bindTarget();
+    if (!inScene_) last_.valid = false;
     if (!std::isfinite(alphaThreshold)) alphaThreshold = 1;
     alphaThreshold = std::clamp(alphaThreshold, 0.0f, 1.0f);
 
@@ -678,15 +1004,11 @@ void SoftwareRenderer::drawCoverage(const Vec2 corners[4], const Box& box) {
     pixman_region32_fini(&region);
 }
 
-void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
-    bindTarget();
-    DrawQuad quad = drawn;
-    if (quad.texture && quad.texture == selfTexture_ && selfBefore_) quad.texture = selfBefore_;
+// Where a quad lands, before clipping: false when it draws nothing.
+bool SoftwareRenderer::placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box) const {
     const Texture2D* texture = quad.texture;
-    auto skip = [this] { ++stats_.quadsSkipped; };
-    if (!dest_ || !texture || texture->getImage().empty()) return skip();
-    const Image& image = texture->getImage();
-    if (!(quad.rect.size.width > 0) || !(quad.rect.size.height > 0)) return skip();
+    if (!texture || texture->getImage().empty()) return false;
+    if (!(quad.rect.size.width > 0) || !(quad.rect.size.height > 0)) return false;
 
     // A stencil takes the alpha each quad brings (GL tests it before blending), so it is
     // painted normally whatever the sprite's blend; whole-quad stencils take every quad.
@@ -694,21 +1016,20 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
     const BlendFactor dstFactor = paintsStencil_ ? BlendFactor::OneMinusSrcAlpha : quad.blend.dst;
     const bool bounded = keepsDestinationUnderNothing(dstFactor);
     if (!coverageOnly_) {
-        if (srcFactor == BlendFactor::Zero && dstFactor == BlendFactor::One) return skip();
-        if (quad.opacity == 0 && bounded) return skip();
+        if (srcFactor == BlendFactor::Zero && dstFactor == BlendFactor::One) return false;
+        if (quad.opacity == 0 && bounded) return false;
     }
     TextureState& state = stateOf(texture);
     // Transparent margins change nothing under a bounded blend: draw only the part of the rect
     // that has alpha (plus a texel, so filtering at the edge stays the same).
-    if (bounded && !coverageOnly_ && !trimToVisible(quad, state.visible)) return skip();
+    if (bounded && !coverageOnly_ && !trimToVisible(quad, state.visible)) return false;
 
     // Target space (y up) to rows (y down): y' = H - y.
     const AffineTransform& t = quad.transform;
     const float w = quad.rect.size.width, h = quad.rect.size.height;
     const double H = target_->height;
     const double det = double(t.a) * t.d - double(t.b) * t.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-9) return skip();
-    Vec2 corners[4];
+    if (!std::isfinite(det) || std::fabs(det) < 1e-9) return false;
     const Vec2 local[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     for (int i = 0; i < 4; ++i) {
@@ -719,9 +1040,8 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
         minY = std::min(minY, double(corners[i].y));
         maxY = std::max(maxY, double(corners[i].y));
     }
-    if (!std::isfinite(minX + maxX + minY + maxY)) return skip();
+    if (!std::isfinite(minX + maxX + minY + maxY)) return false;
     const bool axisAligned = near(t.b, 0, 1e-6) && near(t.c, 0, 1e-6);
-    Box box;
     auto clampCoord = [](double v) { return std::clamp(v, -1e7, 1e7); };
     if (axisAligned) {
         box = {firstColumn(clampCoord(minX)), firstRow(clampCoord(minY)), firstColumn(clampCoord(maxX)),
@@ -730,10 +1050,47 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
         box = {int(std::floor(clampCoord(minX))), int(std::floor(clampCoord(minY))), int(std::ceil(clampCoord(maxX))),
                int(std::ceil(clampCoord(maxY)))};
     }
-    box = box.intersect(currentClip());
-    if (box.empty()) return skip();
+    return true;
+}
 
+void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
+    bindTarget();
+    if (!inScene_) last_.valid = false;
+    DrawQuad quad = drawn;
+    if (quad.texture && quad.texture == selfTexture_ && selfBefore_) quad.texture = selfBefore_;
+    Vec2 corners[4];
+    Box box;
+    if (!dest_ || !placeQuad(quad, corners, box)) {
+        ++stats_.quadsSkipped;
+        return;
+    }
+    // `ref` is where the quad lands; a replay draws it part by part, each part as the whole
+    // would have drawn it there.
+    const Box ref = box.intersect(currentClip());
+    if (ref.empty()) {
+        ++stats_.quadsSkipped;
+        return;
+    }
     ++stats_.quadsDrawn;
+    if (!damage_) return drawQuadPart(quad, corners, ref, ref);
+    for (const Box& part : *damage_) {
+        const Box inside = ref.intersect(part);
+        if (!inside.empty()) drawQuadPart(quad, corners, ref, inside);
+    }
+}
+
+void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4], const Box& ref, const Box& box) {
+    const Texture2D* texture = quad.texture;
+    const Image& image = texture->getImage();
+    const BlendFactor srcFactor = paintsStencil_ ? BlendFactor::One : quad.blend.src;
+    const BlendFactor dstFactor = paintsStencil_ ? BlendFactor::OneMinusSrcAlpha : quad.blend.dst;
+    const bool bounded = keepsDestinationUnderNothing(dstFactor);
+    TextureState& state = stateOf(texture);
+    const AffineTransform& t = quad.transform;
+    const double H = target_->height;
+    const double det = double(t.a) * t.d - double(t.b) * t.c;
+    const bool axisAligned = near(t.b, 0, 1e-6) && near(t.c, 0, 1e-6);
+
     stats_.pixelsTouched += static_cast<uint64_t>(box.width()) * box.height();
     dirty_ = dirty_.unite(box);
 
@@ -792,6 +1149,23 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
             pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
         }
         PixmanImage opacityMask(quad.opacity < 255 ? createSolid(quad.opacity, false) : nullptr);
+        if (!pixelExact && op && (bounded || !stencil) && caching_ && inScene_) {
+            // The scaled image kept from an earlier frame, or made now for the whole of `ref`.
+            pixman_transform_t pt = toPixman(m);
+            const ScaledKey key{texture, state.version, sx0, sy0, sx1, sy1, tinted ? quad.color : Color3B::WHITE,
+                                quad.opacity, pt.matrix[0][0], pt.matrix[0][1], pt.matrix[1][0], pt.matrix[1][1]};
+            // Making one for a small part of a large sprite would cost more than it saves.
+            const bool mayMake = uint64_t(box.width()) * box.height() * 2 >= uint64_t(ref.width()) * ref.height();
+            if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, src.image,
+                                                   opacityMask.image, mayMake)) {
+                PixmanImage image(pixman_image_create_bits_no_clear(
+                    PIXMAN_a8r8g8b8, ref.width(), ref.height(), const_cast<uint32_t*>(scaled->pixels.data()),
+                    ref.width() * 4));
+                pixman_image_composite32(*op, image.image, stencil ? stencil->image : nullptr, dest_, box.x0 - ref.x0,
+                                         box.y0 - ref.y0, box.x0, box.y0, box.x0, box.y0, box.width(), box.height());
+                return;
+            }
+        }
         // The box is the quad here, so even unbounded operators touch only its pixels.
         if (op && !stencil) {
             pixman_image_composite32(*op, src.image, opacityMask.image, dest_, srcX, srcY, 0, 0, box.x0, box.y0,
@@ -831,15 +1205,15 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
         if (byOwnAlpha && !stencil)
             sink = dstFactor == BlendFactor::One ? Sink::AddByAlpha : Sink::OverByAlpha;
         uint32_t* at = &target_->pixels[static_cast<std::size_t>(box.y0) * target_->width + box.x0];
-        if (sink == Sink::Over) return sampleAffine<Sink::Over>(resample, box, at, target_->width, nullptr);
-        if (sink == Sink::Add) return sampleAffine<Sink::Add>(resample, box, at, target_->width, nullptr);
-        if (sink == Sink::Erase) return sampleAffine<Sink::Erase>(resample, box, at, target_->width, nullptr);
+        if (sink == Sink::Over) return sampleAffine<Sink::Over>(resample, ref, box, at, target_->width, nullptr);
+        if (sink == Sink::Add) return sampleAffine<Sink::Add>(resample, ref, box, at, target_->width, nullptr);
+        if (sink == Sink::Erase) return sampleAffine<Sink::Erase>(resample, ref, box, at, target_->width, nullptr);
         if (sink == Sink::OverByAlpha)
-            return sampleAffine<Sink::OverByAlpha>(resample, box, at, target_->width, nullptr);
-        if (sink == Sink::AddByAlpha) return sampleAffine<Sink::AddByAlpha>(resample, box, at, target_->width, nullptr);
+            return sampleAffine<Sink::OverByAlpha>(resample, ref, box, at, target_->width, nullptr);
+        if (sink == Sink::AddByAlpha) return sampleAffine<Sink::AddByAlpha>(resample, ref, box, at, target_->width, nullptr);
         scratch_.resize(count);
         if (needCoverage) coverage_.assign(count, 0);
-        sampleAffine<Sink::Scratch>(resample, box, scratch_.data(), box.width(),
+        sampleAffine<Sink::Scratch>(resample, ref, box, scratch_.data(), box.width(),
                                     needCoverage ? coverage_.data() : nullptr);
     }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -33,8 +34,15 @@ public:
     SoftwareRenderer(const SoftwareRenderer&) = delete;
     SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
 
-    // Clears to opaque black and draws the scene (nothing else when it is null).
+    // Clears to opaque black and draws the scene (nothing else when it is null). With caching
+    // on, only the tiles whose drawing differs from the last frame's are drawn again; the
+    // pixels come out the same as a whole redraw.
     void renderScene(Scene* scene);
+    // Off: every frame is a whole redraw (benchmarks and exactness tests compare the two).
+    void setCaching(bool on);
+    [[nodiscard]] bool caching() const { return caching_; }
+    // Forgets the last frame, so that the next one is drawn whole.
+    void invalidate() { last_.valid = false; }
     [[nodiscard]] const Image& surface() const { return *target_; }
     // PNG with alpha; false (and a log line) when it cannot be written.
     bool saveScreenshot(const std::string& path) const;
@@ -61,6 +69,9 @@ public:
         uint64_t quadsDrawn = 0;
         uint64_t quadsSkipped = 0;
         uint64_t pixelsTouched = 0;
+        uint64_t tilesRedrawn = 0;
+        uint64_t scaledMade = 0;
+        uint64_t scaledReused = 0;
     };
     [[nodiscard]] const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
@@ -73,9 +84,86 @@ public:
         [[nodiscard]] int height() const { return y1 - y0; }
         [[nodiscard]] Box intersect(const Box& o) const;
         [[nodiscard]] Box unite(const Box& o) const;
+        bool operator==(const Box&) const = default;
     };
 
+    // The boxes the last renderScene() changed (none for an unchanged frame), for a window
+    // that uploads only what changed.
+    [[nodiscard]] const std::vector<Box>& changedBoxes() const { return changed_; }
+    // renderScene() calls so far, so that a consumer of changedBoxes() sees a frame it missed.
+    [[nodiscard]] uint64_t framesRendered() const { return rendered_; }
+
+    static constexpr int kTile = 16;
+    // Scaled images kept at most, and the frames one is kept undrawn.
+    static constexpr std::size_t kScaledBudget = 64u << 20;
+    static constexpr uint64_t kScaledFrames = 120;
+    [[nodiscard]] std::size_t scaledBytes() const { return scaledBytes_; }
+
 private:
+    // One drawing call of a frame, kept to compare the next frame with and to draw it again.
+    struct Op {
+        enum class Kind : uint8_t { Quad, PushClip, PopClip, PushStencil, PopStencil };
+        Kind kind = Kind::Quad;
+        DrawQuad quad;
+        uint64_t version = 0;  // the texture's, when the quad was recorded
+        Rect clip;
+        float threshold = 0;
+        bool inverted = false;
+        std::vector<Op> inner;  // a stencil's own drawing
+        bool operator==(const Op& o) const;
+    };
+    class Recorder;
+    // A quad of the frame where it lands: what decides its pixels in any tile it touches.
+    struct Entry {
+        const Op* op = nullptr;
+        Box clip;
+        int stencil = -1;  // index into Frame::stencils, -1 for none
+        Box footprint;
+    };
+    struct StencilKey {
+        const Op* op = nullptr;
+        Box clip;
+        int outer = -1;
+    };
+    struct Frame {
+        bool valid = false;
+        std::vector<Op> ops;
+        std::vector<Entry> entries;
+        std::vector<StencilKey> stencils;
+        std::vector<uint32_t> tileStart;  // entries of tile t: tileEntries[tileStart[t] .. tileStart[t + 1])
+        std::vector<uint32_t> tileEntries;
+    };
+
+    // A sprite's scaled image, kept across frames: what decides its pixels, but where it lands.
+    struct ScaledKey {
+        const Texture2D* texture;
+        uint64_t version;
+        int sx0, sy0, sx1, sy1;
+        Color3B color;
+        uint8_t opacity;
+        int32_t a, c, b, d;  // the map to texels, 16.16
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        int32_t tx = 0, ty = 0;  // the map's translation for `at`
+        Box at;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;
+    };
+    const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at, pixman_image_t* source,
+                              pixman_image_t* mask, bool mayMake);
+    bool dropOldestScaled();
+    void dropStaleScaled();
+
+    void renderCached(Scene* scene);
+    void index(Frame& frame) const;
+    [[nodiscard]] Box footprint(const DrawQuad& quad, const Box& clip) const;
+    [[nodiscard]] Box clipBoxOf(const Rect& rect, const Box& outer) const;
+    void replay(Renderer& into, const std::vector<Op>& ops);
+
     struct StencilLevel {
         std::vector<uint8_t> mask;  // one byte a pixel, rows of maskStride_ bytes: 255 shows
         pixman_image_t* image = nullptr;
@@ -86,6 +174,9 @@ private:
     [[nodiscard]] Box targetBox() const { return {0, 0, target_->width, target_->height}; }
     [[nodiscard]] Box currentClip() const;
     void drawCoverage(const Vec2 corners[4], const Box& box);
+    bool placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box) const;
+    // Draws the part `box` of a quad that lands on `ref`.
+    void drawQuadPart(const DrawQuad& quad, const Vec2 corners[4], const Box& ref, const Box& box);
     void blendGeneric(const BlendFunc& blend, const uint32_t* src, const uint8_t* coverage, const Box& box);
     SoftwareRenderer& stencilPainter();
 
@@ -109,6 +200,16 @@ private:
 
     std::vector<uint32_t> scratch_;
     std::vector<uint8_t> coverage_;
+
+    bool caching_ = true;
+    bool inScene_ = false;
+    Frame last_, next_;
+    std::vector<Box> changed_;
+    const std::vector<Box>* damage_ = nullptr;  // while replaying: draw only inside these
+    uint64_t frame_ = 0;
+    uint64_t rendered_ = 0;
+    std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;
+    std::size_t scaledBytes_ = 0;
 
     const Texture2D* selfTexture_ = nullptr;
     const Texture2D* selfBefore_ = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/textures/Image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -26,21 +27,19 @@ uint8_t unpremultiply(uint8_t c, uint8_t a) {
 }
 }  // namespace
 
-bool decodePNG(const std::vector<uint8_t>& data, Image& out, std::string* error) {
+namespace {
+// Reads the header into `image`; on failure nothing is left to free.
+bool beginRead(const std::vector<uint8_t>& data, png_image& image, std::string* error) {
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) {
         if (error) *error = "not a PNG";
         return false;
     }
-    png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
         if (error) *error = image.message;
         return false;
     }
-    // libpng premultiplies for us with the "linear" alpha formats; we want sRGB values
-    // premultiplied, so read straight RGBA and premultiply by hand.
-    image.format = PNG_FORMAT_BGRA;
     if (image.width == 0 || image.height == 0) {
         png_image_free(&image);
         if (error) *error = "bad PNG size";
@@ -53,6 +52,42 @@ bool decodePNG(const std::vector<uint8_t>& data, Image& out, std::string* error)
                      " is larger than the game can use (" + std::to_string(kMaxImageSide) + " pixels a side at most)";
         return false;
     }
+    return true;
+}
+
+uint32_t bigEndian(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+}  // namespace
+
+bool inspectPNG(const std::vector<uint8_t>& data, int& width, int& height, std::string* error) {
+    png_image image;
+    if (!beginRead(data, image, error)) return false;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    png_image_free(&image);
+    // Checksums cost little next to inflating, and catch a cut or damaged file at load.
+    std::size_t at = 8;
+    while (at + 12 <= data.size()) {
+        const uint32_t length = bigEndian(&data[at]);
+        if (length > data.size() - at - 12) break;
+        const uint8_t* type = &data[at + 4];
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length + 4));
+        if (crc != bigEndian(type + 4 + length)) {
+            if (error) *error = "damaged chunk " + std::string(reinterpret_cast<const char*>(type), 4);
+            return false;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    if (error) *error = "the file is cut off";
+    return false;
+}
+
+bool decodePNG(const std::vector<uint8_t>& data, Image& out, std::string* error) {
+    png_image image;
+    if (!beginRead(data, image, error)) return false;
+    // libpng premultiplies for us with the "linear" alpha formats; we want sRGB values
+    // premultiplied, so read straight RGBA and premultiply by hand.
+    image.format = PNG_FORMAT_BGRA;
     std::vector<uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), static_cast<png_int_32>(image.width * 4), nullptr)) {
         if (error) *error = image.message;

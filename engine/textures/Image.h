@@ -22,6 +22,9 @@ struct Image {
 inline constexpr int kMaxImageSide = 4096;
 
 [[nodiscard]] bool decodePNG(const std::vector<uint8_t>& data, Image& out, std::string* error = nullptr);
+// What decodePNG refuses without inflating the pixels: the signature, the header and its size
+// limits, and every chunk whole with a matching CRC up to the end chunk. Gives the size.
+[[nodiscard]] bool inspectPNG(const std::vector<uint8_t>& data, int& width, int& height, std::string* error = nullptr);
 // Writes straight (non-premultiplied) RGBA with alpha.
 [[nodiscard]] bool encodePNG(const Image& image, std::vector<uint8_t>& out);
 [[nodiscard]] bool loadPNG(const std::string& path, Image& out);

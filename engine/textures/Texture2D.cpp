@@ -7,6 +7,11 @@
 
 namespace engine {
 
+uint64_t Texture2D::nextVersion() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 Texture2D* Texture2D::createWithImage(Image image, const std::string& path) {
     if (image.empty()) return nullptr;
     auto* texture = new Texture2D();
@@ -16,10 +21,56 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& path) {
     return texture;
 }
 
+namespace {
+bool lazy = true;
+uint64_t decodes = 0;
+}  // namespace
+
+void Texture2D::setLazyDecoding(bool on) { lazy = on; }
+bool Texture2D::lazyDecoding() { return lazy; }
+uint64_t Texture2D::decodeCount() { return decodes; }
+
 Texture2D* Texture2D::createFromFile(const std::string& fullPath) {
+    if (!lazy) {
+        Image image;
+        if (!loadPNG(fullPath, image)) return nullptr;
+        ++decodes;
+        return createWithImage(std::move(image), fullPath);
+    }
+    std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(fullPath);
+    if (data.empty()) return nullptr;
+    int width = 0, height = 0;
+    std::string error;
+    if (!inspectPNG(data, width, height, &error)) {
+        log("cannot decode \"%s\": %s", fullPath.c_str(), error.c_str());
+        return nullptr;
+    }
+    auto* texture = new Texture2D();
+    texture->image_.width = width;
+    texture->image_.height = height;
+    texture->encoded_ = std::move(data);
+    texture->path_ = fullPath;
+    texture->autorelease();
+    return texture;
+}
+
+void Texture2D::decode() const {
+    std::vector<uint8_t> data;
+    data.swap(encoded_);
     Image image;
-    if (!loadPNG(fullPath, image)) return nullptr;
-    return createWithImage(std::move(image), fullPath);
+    std::string error;
+    ++decodes;
+    if (decodePNG(data, image, &error) && image.width == image_.width && image.height == image_.height) {
+        image_ = std::move(image);
+        return;
+    }
+    // Whole and checksummed at load, yet not decodable: drawn as the missing-resource board.
+    log("cannot decode \"%s\": %s", path_.c_str(), error.empty() ? "its size changed" : error.c_str());
+    image_.pixels.resize(static_cast<std::size_t>(image_.width) * image_.height);
+    for (int y = 0; y < image_.height; ++y)
+        for (int x = 0; x < image_.width; ++x)
+            image_.pixels[static_cast<std::size_t>(y) * image_.width + x] =
+                ((x / 8 + y / 8) % 2) ? packARGB(255, 255, 0, 255) : packARGB(255, 255, 255, 255);
 }
 
 Texture2D* Texture2D::createPlaceholder() {

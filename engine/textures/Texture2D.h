@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -11,7 +12,8 @@
 namespace engine {
 
 // An image in memory (premultiplied ARGB). Render textures draw into theirs, bumping the
-// version so that renderer caches notice.
+// version so that renderer caches notice. Versions are unique across all textures, so a cache
+// that outlives a texture never mistakes a new one at the same address for it.
 class Texture2D : public Ref {
 public:
     static Texture2D* createWithImage(Image image, const std::string& path = {});
@@ -25,9 +27,24 @@ public:
     [[nodiscard]] const std::string& getPath() const { return path_; }
     [[nodiscard]] bool isPlaceholder() const { return placeholder_; }
 
-    [[nodiscard]] const Image& getImage() const { return image_; }
-    Image& editImage() { ++version_; return image_; }
-    void markModified() { ++version_; }
+    // Decodes a file's pixels on first use: a texture loaded from a file knows only its size
+    // until it is drawn or read.
+    [[nodiscard]] const Image& getImage() const {
+        if (!encoded_.empty()) decode();
+        return image_;
+    }
+    Image& editImage() {
+        if (!encoded_.empty()) decode();
+        version_ = nextVersion();
+        return image_;
+    }
+    [[nodiscard]] bool isDecoded() const { return encoded_.empty(); }
+    // On by default; off, files are decoded as they are loaded (benchmarks compare the two).
+    static void setLazyDecoding(bool on);
+    [[nodiscard]] static bool lazyDecoding();
+    // Files decoded so far by textures, in this process.
+    [[nodiscard]] static uint64_t decodeCount();
+    void markModified() { version_ = nextVersion(); }
     [[nodiscard]] uint64_t getVersion() const { return version_; }
 
     // A slot for the renderer's own per-texture state (freed with the texture).
@@ -39,10 +56,15 @@ protected:
     ~Texture2D() override;
 
 private:
-    Image image_;
+    static uint64_t nextVersion();
+    void decode() const;
+
+    // A file's texture keeps the file until its pixels are first needed.
+    mutable Image image_;
+    mutable std::vector<uint8_t> encoded_;
     std::string path_;
     bool placeholder_ = false;
-    uint64_t version_ = 1;
+    uint64_t version_ = nextVersion();
     void* rendererData_ = nullptr;
     std::function<void(void*)> destroyRendererData_;
 };

@@ -373,3 +373,48 @@ TEST_F(Textures, TextureUnusedAfterAPurgeIsFreed) {
 }
 
 }  // namespace
+
+// --- lazy decoding -------------------------------------------------------------------------------
+
+// A file's texture knows its size from the header and decodes its pixels when they are first
+// read, once; a file it could not decode is still refused at load, lazy or not.
+TEST_F(Textures, PixelsAreDecodedOnFirstUseOnly) {
+    const uint64_t before = Texture2D::decodeCount();
+    Texture2D* texture = cache()->addImage("blue.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 8);
+    EXPECT_EQ(texture->getPixelsHigh(), 6);
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(Texture2D::decodeCount(), before);
+    EXPECT_EQ(texture->getImage().at(7, 5), packARGB(255, 0, 0, 255));
+    EXPECT_TRUE(texture->isDecoded());
+    (void)texture->getImage();
+    EXPECT_EQ(Texture2D::decodeCount(), before + 1);
+}
+
+TEST_F(TexturesLenient, BrokenFilesFailAtLoadLazilyOrNot) {
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(encodePNG(solidImage(16, 16, 10, 200, 30), good));
+    std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(good.size() - 20));
+    std::vector<uint8_t> damaged = good;
+    damaged[damaged.size() - 20] ^= 0x5a;  // inside the pixel data
+    std::vector<uint8_t> huge = pngClaiming(5000, 5000);
+    const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
+        {"cut.png", &cut}, {"damaged.png", &damaged}, {"huge.png", &huge}};
+    for (bool lazy : {true, false}) {
+        Texture2D::setLazyDecoding(lazy);
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(std::string(name) + (lazy ? " lazily" : " at once"));
+            std::ofstream(root + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+            cache()->removeAllTextures();
+            EXPECT_EQ(cache()->addImage(name), nullptr);
+            Sprite* sprite = Sprite::create(name);
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_TRUE(sprite->getTexture()->isPlaceholder());
+        }
+        cache()->removeAllTextures();
+        EXPECT_NE(cache()->addImage("red.png"), nullptr) << "a whole file still loads";
+    }
+    Texture2D::setLazyDecoding(true);
+}

@@ -1,0 +1,360 @@
+// The renderer's caches change no pixel: scripted runs drawn with caching on are compared,
+// frame by frame, with the same frames drawn whole with every cache off. Also what an unchanged
+// or barely changed frame costs in redrawn tiles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/particles/ParticleSystemQuad.h"
+#include "engine/render/ClippingNode.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/ui/ScrollView.h"
+#include "tests/engine/RenderTestSupport.h"
+
+namespace {
+
+using namespace rendertest;
+
+// Pixels of two surfaces that differ, with the first one named.
+::testing::AssertionResult samePixels(const Image& cached, const Image& whole) {
+    if (cached.width != whole.width || cached.height != whole.height)
+        return ::testing::AssertionFailure() << "sizes differ";
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = 0; i < whole.pixels.size(); ++i)
+        if (cached.pixels[i] != whole.pixels[i] && differing++ == 0) first = i;
+    if (differing == 0) return ::testing::AssertionSuccess();
+    const int x = int(first % std::size_t(whole.width)), y = int(first / std::size_t(whole.width));
+    return ::testing::AssertionFailure() << differing << " pixels differ, first at row " << y << " column " << x
+                                         << ": " << describe(cached.pixels[first]) << " instead of "
+                                         << describe(whole.pixels[first]);
+}
+
+// A soft disc of one colour: filtering and blending at its edge show any misplaced sample.
+Texture2D* discTexture(int size, Colour c) {
+    return Texture2D::createWithImage(patternImage(size, size, [&](int x, int y) {
+        const double d = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) / (size / 2.0);
+        Colour shade = c;
+        shade.a = std::clamp((1 - d) * size / 3, 0.0, 1.0) * 255;
+        return premultiplied(shade);
+    }));
+}
+
+Texture2D* gradientTexture(int w, int h) {
+    return Texture2D::createWithImage(patternImage(w, h, [&](int x, int y) {
+        return premultiplied({double(40 + 200 * x / w), double(30 + (x / 7 + y / 5) % 2 * 90), double(220 - 180 * y / h)});
+    }));
+}
+
+class RenderCache : public RenderTest {
+protected:
+    [[nodiscard]] harness::Options harnessOptions() const override {
+        harness::Options options;
+        options.width = 160;
+        options.height = 120;
+        return options;
+    }
+
+    // One scene as the game builds them: a squeezed layer over the whole window holding an
+    // opaque backdrop, moving, fading, tinted and rotating sprites, particles, a stencil and a
+    // clip rectangle, and a canvas drawn from a render texture.
+    struct Built {
+        Scene* scene = nullptr;
+        Layer* layer = nullptr;
+        Sprite* mover = nullptr;
+        Sprite* fader = nullptr;
+        RefPtr<Sprite> painted;  // drawn into the canvas only
+        RenderTexture* canvas = nullptr;
+        RenderTexture* capture = nullptr;
+        Sprite* hole = nullptr;
+    };
+    Built build(float squeeze) {
+        Built b;
+        b.scene = Scene::create();
+        b.layer = Layer::create();
+        b.layer->setScale(1, squeeze);
+        b.scene->addChild(b.layer);
+
+        Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 150));
+        backdrop->setPosition(80, 60);
+        b.layer->addChild(backdrop);
+
+        b.mover = Sprite::createWithTexture(discTexture(21, {250, 200, 40}));
+        b.mover->setPosition(20.25f, 40.5f);
+        b.mover->setColor({255, 120, 200});
+        b.mover->runAction(MoveBy::create(1.5f, Vec2(97.3f, 31.1f)));
+        b.layer->addChild(b.mover, 3);
+
+        b.fader = Sprite::createWithTexture(discTexture(30, {30, 200, 90}));
+        b.fader->setPosition(110, 70);
+        b.fader->setScale(1.3f, 0.9f);
+        b.fader->runAction(FadeTo::create(1.0f, 40));
+        b.layer->addChild(b.fader, 2);
+
+        // A still, tilted board under the mover: its tiles are redrawn a part at a time.
+        Sprite* board = Sprite::createWithTexture(Texture2D::createWithImage(patternImage(
+            70, 40, [](int x, int y) { return (x / 3 + y / 2) % 2 ? premultiplied({250, 250, 250}) : kBlack; })));
+        board->setPosition(70, 55);
+        board->setRotation(17);
+        b.layer->addChild(board, 2);
+
+        Sprite* spinner = Sprite::createWithTexture(gradientTexture(24, 12));
+        spinner->setPosition(40, 95);
+        spinner->runAction(RotateBy::create(2.0f, 200));
+        b.layer->addChild(spinner, 4);
+
+        EmitterConfig sparks;
+        sparks.maxParticles = 40;
+        sparks.emissionRate = 30;
+        sparks.life = 0.8f;
+        sparks.lifeVar = 0.3f;
+        sparks.angle = 90;
+        sparks.angleVar = 50;
+        sparks.speed = 60;
+        sparks.speedVar = 20;
+        sparks.gravity = {0, -40};
+        sparks.startSize = 10;
+        sparks.endSize = 3;
+        sparks.startColor = {1, 0.8f, 0.4f, 1};
+        sparks.endColor = {1, 1, 1, 0};
+        sparks.endSpin = 180;
+        sparks.blendSource = 0x0302;  // additive over alpha, as the game's bursts
+        sparks.blendDestination = 1;
+        ParticleSystemQuad* particles = ParticleSystemQuad::createWithConfig(sparks);
+        particles->setTexture(discTexture(16, {255, 255, 255}));
+        particles->setPosition(90, 30);
+        b.layer->addChild(particles, 5);
+
+        // A window cut by a moving stencil, and a clip rectangle around a sliding content.
+        b.hole = Sprite::createWithTexture(discTexture(40, {255, 255, 255}));
+        b.hole->runAction(MoveBy::create(2.0f, Vec2(23.7f, -5.2f)));
+        ClippingNode* clip = ClippingNode::create(b.hole);
+        clip->setAlphaThreshold(0.5f);
+        clip->setPosition(50, 50);
+        Sprite* behind = Sprite::createWithTexture(gradientTexture(60, 60));
+        behind->setColor({120, 255, 255});
+        clip->addChild(behind);
+        b.layer->addChild(clip, 6);
+
+        ScrollView* scroll = ScrollView::create(Size(50, 30));
+        scroll->setPosition(100, 85);
+        Sprite* content = placed(Sprite::createWithTexture(discTexture(36, {90, 90, 250})), 0, 0);
+        content->runAction(MoveBy::create(1.2f, Vec2(17.4f, 4.6f)));
+        scroll->getContainer()->addChild(content);
+        b.layer->addChild(scroll, 7);
+
+        b.canvas = RenderTexture::create(80, 60);
+        b.canvas->setPosition(60, 40);
+        b.layer->addChild(b.canvas, 1);
+        b.painted = Sprite::createWithTexture(discTexture(14, {200, 60, 60}));
+
+        b.capture = RenderTexture::create(160, 120);
+        b.capture->setScale(0.25f);
+        b.capture->setPosition(140, 105);
+        b.scene->addChild(b.capture, 10);
+        return b;
+    }
+};
+
+// Fractional moves, fades, tints, rotation, particles, a stencil and a clip rectangle, a
+// texture edited in place, a canvas painted and a capture of the screen, a scene change and
+// a run of still frames: every frame equals the whole redraw.
+TEST_F(RenderCache, ScriptedRunMatchesWholeRedrawsFrameByFrame) {
+    SoftwareRenderer cached(160, 120), whole(160, 120);
+    whole.setCaching(false);
+    Built b = build(0.8f);
+    Director::getInstance()->runWithScene(b.scene);
+    Texture2D* edited = b.fader->getTexture();
+    for (int frame = 0; frame < 150; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        h().step();
+        if (frame == 20) {
+            Image& image = edited->editImage();
+            for (std::size_t i = 0; i < image.pixels.size(); i += 3) image.pixels[i] = premultiplied({255, 0, 0});
+        }
+        if (frame >= 25 && frame < 45) {
+            b.canvas->begin();
+            b.painted->setPosition(5.5f + 3.3f * float(frame - 25), 30 + 10 * std::sin(float(frame)));
+            b.painted->visit();
+            b.canvas->end();
+        }
+        if (frame == 50) {
+            b.capture->beginWithClear(0, 0, 0, 1);
+            b.layer->visit();
+            b.capture->end();
+        }
+        if (frame == 80) {
+            b = build(1.25f);
+            Director::getInstance()->replaceScene(b.scene);
+        }
+        if (frame == 120) {
+            b.scene->forEachInTree([](Node* n) { n->pause(); });
+            b.hole->pause();
+        }
+        cached.renderScene(h().scene());
+        whole.renderScene(h().scene());
+        ASSERT_TRUE(samePixels(cached.surface(), whole.surface()));
+    }
+    EXPECT_TRUE(cached.changedBoxes().empty()) << "the paused scene's frames change nothing";
+}
+
+// A small dot crossing a still board redraws the board a few tiles at a time, cut anywhere
+// inside it; each cut must give the pixels of the whole.
+TEST_F(RenderCache, PartsOfAStillSpriteMatchTheWhole) {
+    struct Case {
+        const char* name;
+        float rotation, scaleX, scaleY;
+        bool flipX;
+        uint8_t opacity;
+    };
+    const Case cases[] = {
+        {"tilted", 17, 1, 1, false, 255},
+        {"squeezed", 0, 1, 0.83f, false, 255},
+        {"tilted, mirrored and faded", -23, 1.1f, 0.9f, true, 140},
+        {"stretched and faded", 0, 1.37f, 1.21f, false, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = Scene::create();
+        Director::getInstance()->replaceScene(scene);
+        Sprite* board = Sprite::createWithTexture(Texture2D::createWithImage(patternImage(
+            110, 70, [](int x, int y) { return (x / 3 + y / 2) % 2 ? premultiplied({250, 240, 30}) : kBlack; })));
+        board->setPosition(80.3f, 60.6f);
+        board->setRotation(c.rotation);
+        board->setScale(c.scaleX, c.scaleY);
+        board->setFlippedX(c.flipX);
+        board->setOpacity(c.opacity);
+        scene->addChild(board);
+        Sprite* dot = solidSprite(4, 4, {0, 120, 255});
+        scene->addChild(dot);
+        SoftwareRenderer cached(160, 120), whole(160, 120);
+        whole.setCaching(false);
+        for (int frame = 0; frame < 90; ++frame) {
+            dot->setPosition(20 + 1.37f * float(frame), 30 + 0.61f * float(frame));
+            h().step();
+            cached.renderScene(h().scene());
+            whole.renderScene(h().scene());
+            ASSERT_TRUE(samePixels(cached.surface(), whole.surface())) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(RenderCache, OnlyTilesAChangeTouchesAreRedrawn) {
+    Scene* scene = runNewScene();
+    Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 120));
+    backdrop->setPosition(80, 60);
+    scene->addChild(backdrop);
+    Sprite* dot = placed(solidSprite(6, 6, {255, 0, 0}), 70.5f, 50);
+    scene->addChild(dot);
+    h().step();
+    SoftwareRenderer r(160, 120);
+    r.renderScene(scene);
+    ASSERT_EQ(r.changedBoxes().size(), 1u) << "the first frame is drawn whole";
+    EXPECT_EQ(r.changedBoxes()[0], (SoftwareRenderer::Box{0, 0, 160, 120}));
+
+    r.resetStats();
+    r.renderScene(scene);
+    EXPECT_TRUE(r.changedBoxes().empty());
+    EXPECT_EQ(r.stats().quadsDrawn, 0u) << "an unchanged frame draws nothing";
+
+    // A move within one tile redraws that tile alone: columns 70-75 to 73-78, rows 64-69.
+    static_assert(64 % SoftwareRenderer::kTile == 0 && SoftwareRenderer::kTile >= 16);
+    dot->setPosition(73, 50);
+    r.resetStats();
+    r.renderScene(scene);
+    EXPECT_EQ(r.stats().tilesRedrawn, 1u);
+    SoftwareRenderer whole(160, 120);
+    whole.setCaching(false);
+    whole.renderScene(scene);
+    EXPECT_TRUE(samePixels(r.surface(), whole.surface()));
+}
+
+// A squeezed sprite keeps its scaled image while it moves by whole pixels, fades or stays; a
+// move by a fraction of a pixel makes a new one. Images left undrawn are dropped in time.
+TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
+    Scene* scene = runNewScene();
+    Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 150));
+    backdrop->setPosition(80, 60);
+    backdrop->setScale(1, 0.8f);
+    scene->addChild(backdrop);
+    Sprite* item = Sprite::createWithTexture(discTexture(25, {240, 90, 20}));
+    item->setScale(1, 1.17f);
+    item->setPosition(30.3f, 40.6f);
+    scene->addChild(item);
+    SoftwareRenderer cached(160, 120), whole(160, 120);
+    whole.setCaching(false);
+    // Across its squeeze a whole-pixel move is exact in 16.16 only by luck; along x it always is.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool reuses;  // the item's kept image, nothing made
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, false},
+        {"whole pixels right", [&] { item->setPosition(item->getPosition() + Vec2(3, 0)); }, true},
+        {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, false},
+        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, true},
+        {"faded", [&] { item->setOpacity(128); }, false},
+        {"faded, moved", [&] { item->setPosition(item->getPosition() + Vec2(1, 0)); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        cached.resetStats();
+        cached.renderScene(scene);
+        whole.renderScene(scene);
+        ASSERT_TRUE(samePixels(cached.surface(), whole.surface()));
+        if (step.reuses) {
+            EXPECT_EQ(cached.stats().scaledMade, 0u);
+            EXPECT_GE(cached.stats().scaledReused, 2u) << "the item and the backdrop under it";
+        }
+    }
+    // The frame drawn whole makes images for both.
+    cached.invalidate();
+    item->setPosition(item->getPosition() + Vec2(0.5f, 0.25f));
+    cached.resetStats();
+    cached.renderScene(scene);
+    EXPECT_EQ(cached.stats().scaledMade, 1u) << "the item anew, the backdrop kept";
+    EXPECT_EQ(cached.stats().scaledReused, 1u);
+    EXPECT_GT(cached.scaledBytes(), 0u);
+    EXPECT_LE(cached.scaledBytes(), SoftwareRenderer::kScaledBudget);
+    // Frames drawn without them (a dot stepping along) let them go.
+    scene->removeAllChildren();
+    Sprite* dot = placed(solidSprite(2, 2, {255, 255, 255}), 0, 10);
+    scene->addChild(dot);
+    for (uint64_t i = 0; i <= SoftwareRenderer::kScaledFrames; ++i) {
+        dot->setPosition(float(i % 150), 10);
+        cached.renderScene(scene);
+    }
+    EXPECT_EQ(cached.scaledBytes(), 0u);
+}
+
+// Drawing or clearing outside renderScene leaves the surface unknown: the next frame is whole.
+TEST_F(RenderCache, DrawingBetweenFramesForgetsTheLastOne) {
+    Scene* scene = runNewScene();
+    scene->addChild(placed(solidSprite(20, 20, {0, 255, 0}), 10, 10));
+    h().step();
+    SoftwareRenderer r(64, 48), whole(64, 48);
+    whole.setCaching(false);
+    whole.renderScene(scene);
+    struct Case {
+        const char* name;
+        std::function<void(SoftwareRenderer&)> tamper;
+    };
+    const Case cases[] = {
+        {"clear", [](SoftwareRenderer& s) { s.clear(premultiplied({255, 255, 255})); }},
+        {"quad", [](SoftwareRenderer& s) { placed(solidSprite(64, 48, {0, 0, 255}), 0, 0)->visit(s, AffineTransform::IDENTITY); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.renderScene(scene);
+        c.tamper(r);
+        r.renderScene(scene);
+        EXPECT_TRUE(samePixels(r.surface(), whole.surface()));
+    }
+}
+
+}  // namespace
