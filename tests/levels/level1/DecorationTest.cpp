@@ -14,9 +14,13 @@
 #include "shell/GameGlobals.h"
 #include "shell/ScreenAdapt.h"
 #include "tests/support/GameBoot.h"
+#include "tests/support/LevelKit.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
+using harness::PixelAt;
+using harness::Praises;
 
 namespace {
 
@@ -25,23 +29,7 @@ constexpr float kPageTurnSeconds = 2.9f;  // a page turn, 2.85 s
 constexpr Vec2 kCandyCentre{383, 621};
 
 int CoatTag(int item) { return 1000 + item; }
-int Praises(const harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
-uint32_t PixelAt(const Image& image, Vec2 glPoint) {
-    return image.at(static_cast<int>(glPoint.x), image.height - 1 - static_cast<int>(glPoint.y));
-}
 int ItemTag(int row, int item) { return 1000 * row + item; }
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
 
 class Decoration : public testing::Test {
 protected:

@@ -17,31 +17,12 @@
 #include "tests/support/GameBoot.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
+using harness::Praises;
+using harness::Running;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
 
 // Every sound the game started, in order.
 std::vector<std::string> Played(harness::Harness& h) {

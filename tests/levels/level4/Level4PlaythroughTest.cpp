@@ -9,17 +9,11 @@
 #include "tests/support/GameBoot.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
 using level4::Player;
 
 namespace {
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
 
 bool Stopped(harness::Harness& h, const std::string& loop) {
     unsigned id = 0;

@@ -16,25 +16,13 @@
 #include "tests/support/GameBoot.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
+using harness::Running;
+using harness::Screenshot;
 using level6::Praises;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
 
 // The id of the last play of `file`, or 0.
 unsigned LastPlay(harness::Harness& h, const std::string& file) {
@@ -48,8 +36,6 @@ bool Looping(unsigned id) {
     const std::vector<unsigned> loops = Audio::getInstance()->activeLoops();
     return id != 0 && std::find(loops.begin(), loops.end(), id) != loops.end();
 }
-
-void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
 
 TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     GameBoot boot;

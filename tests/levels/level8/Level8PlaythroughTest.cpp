@@ -17,28 +17,11 @@
 
 using namespace engine;
 using harness::GameBoot;
+using harness::PlayingLoops;
+using harness::Running;
+using harness::Screenshot;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
-
-// The file of every looped effect still playing.
-std::vector<std::string> PlayingLoops() {
-    Audio* audio = Audio::getInstance();
-    std::vector<std::string> files;
-    for (unsigned id : audio->activeLoops())
-        for (const AudioCall& call : audio->calls())
-            if (call.kind == AudioCall::Kind::PlayEffect && call.id == id) files.push_back(call.file);
-    return files;
-}
 
 TEST(Level8Playthrough, FromTheLevelSelectToTheEndAndBack) {
     GameBoot boot;

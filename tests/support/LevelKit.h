@@ -1,0 +1,120 @@
+#pragma once
+
+// What the level tests read and set up the same way in every level: the running layer, the
+// praise and loop sounds, canvas pixels, screenshots, and a bare stage for the shared devices.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/render/ProgressTimer.h"
+#include "tests/support/GameBoot.h"
+#include "tests/support/Harness.h"
+
+namespace harness {
+
+// The running scene's layer of type T, or nullptr.
+template <class T>
+T* Running(const Harness& h) {
+    if (!h.scene()) return nullptr;
+    for (Node* child : h.scene()->getChildren())
+        if (auto* layer = dynamic_cast<T*>(child)) return layer;
+    return nullptr;
+}
+
+// Every praise clip's plays, added up.
+inline int Praises(const Harness& h) {
+    int n = 0;
+    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
+        n += h.plays(clip);
+    return n;
+}
+
+// The premultiplied pixel of a picture under a GL point (y up), 0 outside the picture.
+inline uint32_t PixelAt(const engine::Image& image, Vec2 glPoint) {
+    const int x = static_cast<int>(glPoint.x);
+    const int y = image.height - 1 - static_cast<int>(glPoint.y);
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+    return image.at(x, y);
+}
+inline uint8_t AlphaAt(const engine::Image& image, Vec2 glPoint) { return engine::alphaOf(PixelAt(image, glPoint)); }
+
+// A failed screenshot fails the test: a person looks at these to see the level.
+inline void Screenshot(const Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
+
+// The file of every looped effect still playing.
+inline std::vector<std::string> PlayingLoops() {
+    engine::Audio* audio = engine::Audio::getInstance();
+    std::vector<std::string> files;
+    for (unsigned id : audio->activeLoops())
+        for (const engine::AudioCall& call : audio->calls())
+            if (call.kind == engine::AudioCall::Kind::PlayEffect && call.id == id) files.push_back(call.file);
+    return files;
+}
+// Whether a looped play of `file` is still running.
+inline bool LoopRunning(const Harness& h, const std::string& file) {
+    for (unsigned id : engine::Audio::getInstance()->activeLoops())
+        for (const engine::AudioCall& call : h.audio())
+            if (call.kind == engine::AudioCall::Kind::PlayEffect && call.id == id && call.file == file) return true;
+    return false;
+}
+// Whether `file` was ever started as a loop.
+inline bool LoopStarted(const Harness& h, const std::string& file) {
+    for (const engine::AudioCall& call : h.audio())
+        if (call.kind == engine::AudioCall::Kind::PlayEffect && call.file == file && call.loop) return true;
+    return false;
+}
+
+// The last progress bar in a tree (a level shows one at a time).
+inline engine::ProgressTimer* LastProgressTimer(Node* root) {
+    engine::ProgressTimer* bar = nullptr;
+    root->forEachInTree([&](Node* n) {
+        if (auto* timer = dynamic_cast<engine::ProgressTimer*>(n)) bar = timer;
+    });
+    return bar;
+}
+
+// Holds a tool at `grip`, rubs it left and right between x `left` and `right` at height `y`
+// for `moves` moves (20 a sweep), then lets go: the stirring and mixing gesture.
+inline void Rub(Harness& h, const Node* layer, Vec2 grip, float y, int moves, float left, float right) {
+    h.touchDown(layer, grip);
+    for (int i = 0; i < moves; ++i) {
+        const float t = float(i % 20) / 19.0f;
+        const float x = (i / 20) % 2 == 0 ? left + (right - left) * t : right - (right - left) * t;
+        h.touchMove(layer, Vec2(x, y));
+    }
+    h.touchUp(layer, Vec2(left, y));
+}
+
+// A bare layer running as the only scene, for the shared devices on their own. The levels
+// squeeze their layer to 0.8; a fixture that needs that passes it.
+class Stage : public testing::Test {
+protected:
+    explicit Stage(float scaleY = 1) : scaleY_(scaleY) {}
+
+    void SetUp() override {
+        boot = std::make_unique<GameBoot>();
+        ASSERT_TRUE(boot->launched());
+        h = &boot->harness();
+        stage = engine::Layer::create();
+        if (scaleY_ != 1) stage->setScaleY(scaleY_);
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(stage);
+        engine::Director::getInstance()->replaceScene(scene);
+        h->step();
+        ASSERT_EQ(h->scene(), scene);
+    }
+
+    std::unique_ptr<GameBoot> boot;
+    Harness* h = nullptr;
+    engine::Layer* stage = nullptr;
+
+private:
+    float scaleY_;
+};
+
+}  // namespace harness
