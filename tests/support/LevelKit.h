@@ -12,6 +12,8 @@
 
 #include "engine/engine.h"
 #include "engine/render/ProgressTimer.h"
+#include "shell/LevelScreen.h"
+#include "shell/MainScreen.h"
 #include "tests/support/GameBoot.h"
 #include "tests/support/Harness.h"
 
@@ -67,6 +69,54 @@ inline bool LoopStarted(const Harness& h, const std::string& file) {
     for (const engine::AudioCall& call : h.audio())
         if (call.kind == engine::AudioCall::Kind::PlayEffect && call.file == file && call.loop) return true;
     return false;
+}
+
+// From the boot to the level select as a player gets there: the menu, its play button, and
+// truck 1 driven in. nullptr (the test failed, saying where) when a screen never comes.
+inline LevelScreen* OpenLevelSelect(Harness& h) {
+    if (!h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7)) {
+        ADD_FAILURE() << "the menu never came";
+        return nullptr;
+    }
+    h.run(1.5f);
+    h.tapNode(h.findSprite("MS_Play.png"));
+    if (!h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5)) {
+        ADD_FAILURE() << "the level select never came";
+        return nullptr;
+    }
+    if (!h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8)) {
+        ADD_FAILURE() << "truck 1 never drove in";
+        return nullptr;
+    }
+    return Running<LevelScreen>(h);
+}
+// Taps the select's next arrow `steps` times, letting the strip drive one truck along each time.
+inline void DriveTrucks(Harness& h, int steps) {
+    for (int step = 0; step < steps; ++step) {
+        h.tapNode(h.findSprite("LS_Next_Btn.png"));
+        h.run(4.1f);
+    }
+}
+
+// Opens a level as the loading screen does: the scene change comes with the input locked (the
+// level's own set-up releases it), then one frame. The running level, or nullptr (the test
+// failed) when its scene could not be built or did not come in.
+template <class Level>
+Level* OpenLevel(Harness& h) {
+    engine::Director* director = engine::Director::getInstance();
+    director->getEventDispatcher()->setEnabled(false);
+    engine::Scene* scene = Level::createScene();
+    if (!scene) {
+        ADD_FAILURE() << "the level's scene could not be built";
+        return nullptr;
+    }
+    director->replaceScene(scene);
+    h.step();
+    if (h.scene() != scene) {
+        ADD_FAILURE() << "the level's scene did not come in";
+        return nullptr;
+    }
+    return Running<Level>(h);
 }
 
 // The last progress bar in a tree (a level shows one at a time).

@@ -39,13 +39,9 @@ protected:
         h = &boot->harness();
         WhichLevel = 1;
         CandyViewNum = 4;
-        Scene* scene = View1_MakeCandy::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
-        ASSERT_EQ(scene->getChildrenCount(), 1u);
-        level = scene->getChildren().front();
+        level = harness::OpenLevel<View1_MakeCandy>(*h);
+        ASSERT_NE(level, nullptr);
+        ASSERT_EQ(h->scene()->getChildrenCount(), 1u);
         canvas = dynamic_cast<RenderTexture*>(h->findByTag(3000));
         ASSERT_NE(canvas, nullptr);
         std::vector<Sprite*> nextButtons = h->findSprites("Btn_next.png");

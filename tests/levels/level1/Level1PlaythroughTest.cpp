@@ -46,12 +46,8 @@ TEST(Level1Playthrough, FromTheLevelSelectToTheEndAndBack) {
     harness::Harness& h = boot.harness();
 
     // --- the level select, as the menu leads there ---------------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    ASSERT_TRUE(h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8)) << "truck 1 drove in";
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     h.run(0.5f);
     ASSERT_EQ(WhichLevel, 1);
     h.tapNode(select->getTruck(1).cabin);

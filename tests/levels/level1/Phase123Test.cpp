@@ -51,14 +51,7 @@ protected:
         h = &boot->harness();
         WhichLevel = 1;
         CandyViewNum = phase;
-        // The scene change that brings a level in comes with the input locked.
-        Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        Scene* scene = View1_MakeCandy::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
-        level = level1::RunningLevel(*h);
+        level = harness::OpenLevel<View1_MakeCandy>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<level1::Player>(*h);
     }

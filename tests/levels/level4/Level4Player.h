@@ -45,17 +45,10 @@ public:
 
     // --- from the menu to level 4 ------------------------------------------------------------
     bool enterLevel4() {
-        if (!h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7)) return false;
-        h.run(1.5f);
-        h.tapNode(h.findSprite("MS_Play.png"));
-        if (!h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5)) return false;
-        LevelScreen* select = Running<LevelScreen>(h);
-        if (!h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8)) return false;
+        LevelScreen* select = harness::OpenLevelSelect(h);
+        if (!select) return false;
         h.run(0.5f);
-        for (int i = 0; i < 3; ++i) {
-            h.tapNode(h.findSprite("LS_Next_Btn.png"));
-            h.run(4.1f);
-        }
+        harness::DriveTrucks(h, 3);
         if (WhichLevel != 4) return false;
         h.tapNode(select->getTruck(4).cabin);
         return h.runUntil([&] { return cone() != nullptr; }, 5);

@@ -37,11 +37,8 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     using P = View5Peek;
 
     // --- the level select, four steps of the next arrow ------------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     Sprite* next = h.findSprite("LS_Next_Btn.png");
     auto settled = [&] { return next->isVisible() && select->getTruckStrip()->getNumberOfRunningActions() == 0; };
     ASSERT_TRUE(h.runUntil(settled, 8)) << "truck 1 drove in";

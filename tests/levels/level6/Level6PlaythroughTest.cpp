@@ -42,17 +42,10 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     harness::Harness& h = boot.harness();
 
     // --- the level select, five steps of the next arrow -----------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    ASSERT_TRUE(h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8));
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     h.run(0.5f);
-    for (int step = 0; step < 5; ++step) {
-        h.tapNode(h.findSprite("LS_Next_Btn.png"));
-        h.run(4.1f);
-    }
+    harness::DriveTrucks(h, 5);
     ASSERT_EQ(WhichLevel, 6);
     h.tapNode(select->getTruck(6).cabin);
     ASSERT_TRUE(h.runUntil([&] { return level6::RunningLevel(h) != nullptr; }, 5)) << "the loading screen led in";

@@ -24,12 +24,7 @@ protected:
         ASSERT_TRUE(boot->launched());
         h = &boot->harness();
         WhichLevel = 6;
-        Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        Scene* scene = View6_MakeIceCream::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        level = level6::RunningLevel(*h);
+        level = harness::OpenLevel<View6_MakeIceCream>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<level6::Player>(*h);
     }

@@ -28,18 +28,10 @@ TEST(Level8Playthrough, FromTheLevelSelectToTheEndAndBack) {
     harness::Harness& h = boot.harness();
 
     // --- the level select, seven steps of the next arrow ----------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    Sprite* next = h.findSprite("LS_Next_Btn.png");
-    ASSERT_TRUE(h.runUntil([&] { return next->isVisible(); }, 8)) << "truck 1 drove in";
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     h.run(0.5f);
-    for (int step = 1; step <= 7; ++step) {
-        h.tapNode(next);
-        h.run(4.1f);
-    }
+    harness::DriveTrucks(h, 7);
     ASSERT_EQ(WhichLevel, 8);
     h.tapNode(select->getTruck(8).cabin);
     ASSERT_TRUE(h.runUntil([&] { return level8::RunningLevel(h) != nullptr; }, 5)) << "the loading screen led in";

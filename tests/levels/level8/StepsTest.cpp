@@ -28,13 +28,7 @@ protected:
         ASSERT_TRUE(boot->launched());
         h = &boot->harness();
         WhichLevel = 8;
-        // The scene change that brings a level in comes with the input locked.
-        Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        Scene* scene = View8_WaterMelonDeco::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        level = level8::RunningLevel(*h);
+        level = harness::OpenLevel<View8_WaterMelonDeco>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<Player>(*h);
     }
