@@ -100,6 +100,10 @@ inline constexpr AffineTransform AffineTransform::IDENTITY{};
 
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;
+    constexpr Color3B() = default;
+    // Spelled out, so Color3B(r, g, b) builds with clang 14 too, which makes no aggregate from
+    // parentheses.
+    constexpr Color3B(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
     constexpr bool operator==(const Color3B&) const = default;
     static const Color3B WHITE;
     static const Color3B BLACK;

@@ -209,10 +209,10 @@ public:
         waitSpoon();
         engine::ScrollView* shelf = level()->RoseNodes().flavourScroll;
         ASSERT_TRUE(h.runUntil([&] { return shelf->isTouchEnabled(); }, 4)) << "the shelf's opening";
-        // A tub out of sight: the player scrolls the shelf to bring it in first.
+        // A tub out of sight: the player scrolls the shelf to its other end first.
         const float x = tubOnLayer(tub).x;
-        if (x > 690) drag(Vec2(600, 850), Vec2(600 - (x - 500), 850), 6);
-        if (x < 80) drag(Vec2(100, 850), Vec2(100 + (500 - x), 850), 6);
+        if (x > 690) drag(Vec2(700, 850), Vec2(360, 850), 6);
+        if (x < 80) drag(Vec2(100, 850), Vec2(440, 850), 6);
         drag(level()->RoseNodes().chocolateSpoon->getPosition(), tubOnLayer(tub));
     }
     void petal() {
