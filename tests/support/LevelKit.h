@@ -57,6 +57,13 @@ inline std::vector<std::string> PlayingLoops() {
             if (call.kind == engine::AudioCall::Kind::PlayEffect && call.id == id) files.push_back(call.file);
     return files;
 }
+// The id of the last play of `file`, or 0.
+inline unsigned LastPlay(const Harness& h, const std::string& file) {
+    unsigned id = 0;
+    for (const engine::AudioCall& call : h.audio())
+        if (call.kind == engine::AudioCall::Kind::PlayEffect && call.file == file) id = call.id;
+    return id;
+}
 // Whether a looped play of `file` is still running.
 inline bool LoopRunning(const Harness& h, const std::string& file) {
     for (unsigned id : engine::Audio::getInstance()->activeLoops())
@@ -96,6 +103,31 @@ inline void DriveTrucks(Harness& h, int steps) {
         h.tapNode(h.findSprite("LS_Next_Btn.png"));
         h.run(4.1f);
     }
+}
+
+// The level end's overlay 0.6 s after the last press: opened, its home button pulsing. The
+// home button, or nullptr (the test failed) when there is none.
+inline engine::Sprite* EndOverlayHome(Harness& h) {
+    h.run(0.6f);
+    engine::Sprite* home = h.findSprite("SettingItem2.png");
+    if (!home) {
+        ADD_FAILURE() << "the level end shows no home button";
+        return nullptr;
+    }
+    EXPECT_GT(home->getScale(), 0.1f) << "the overlay opened";
+    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
+    return home;
+}
+// Home from the end overlay, through the loading screen, to the level select; false (the test
+// failed) when the select never comes.
+inline bool GoHome(Harness& h, engine::Sprite* home) {
+    h.run(1.0f);
+    h.tapNode(home);
+    if (!h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6)) {
+        ADD_FAILURE() << "the level select never came back";
+        return false;
+    }
+    return true;
 }
 
 // Opens a level as the loading screen does: the scene change comes with the input locked (the

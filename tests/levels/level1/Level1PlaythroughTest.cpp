@@ -183,18 +183,13 @@ TEST(Level1Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(phaseNext);  // the seventh press: the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getScale(), 0.1f) << "the overlay opened";
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     level1::Screenshot(h, "level1-end.png");
     EXPECT_EQ(CandyViewNum, 4);
 
     // --- home, through the loading screen, to the level select -------------------------------------------
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(CandyViewNum, 1);
     EXPECT_EQ(WhichLevel, 1);
     EXPECT_TRUE(h.missingResources().empty());

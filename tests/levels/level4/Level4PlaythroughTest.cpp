@@ -15,10 +15,9 @@ using level4::Player;
 
 namespace {
 
+// Whether the last play of `loop` was stopped, by itself or with every effect.
 bool Stopped(harness::Harness& h, const std::string& loop) {
-    unsigned id = 0;
-    for (const AudioCall& call : h.audio())
-        if (call.kind == AudioCall::Kind::PlayEffect && call.file == loop) id = call.id;
+    const unsigned id = harness::LastPlay(h, loop);
     if (id == 0) return false;
     for (const AudioCall& call : h.audio())
         if ((call.kind == AudioCall::Kind::StopEffect && call.id == id) || call.kind == AudioCall::Kind::StopAllEffects)
@@ -166,15 +165,11 @@ TEST(Level4Playthrough, FromTheLevelSelectThroughTheCreamMakerToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(panel.DoneButton());
     EXPECT_EQ(h.plays("cheer.mp3"), 2);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     level4::Screenshot(h, "level4-end.png");
 
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return level4::Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_TRUE(h.missingResources().empty());
 }
 

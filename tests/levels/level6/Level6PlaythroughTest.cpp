@@ -18,19 +18,12 @@
 using namespace engine;
 using harness::AlphaAt;
 using harness::GameBoot;
+using harness::LastPlay;
 using harness::Running;
 using harness::Screenshot;
 using level6::Praises;
 
 namespace {
-
-// The id of the last play of `file`, or 0.
-unsigned LastPlay(harness::Harness& h, const std::string& file) {
-    unsigned id = 0;
-    for (const AudioCall& call : h.audio())
-        if (call.kind == AudioCall::Kind::PlayEffect && call.file == file) id = call.id;
-    return id;
-}
 
 bool Looping(unsigned id) {
     const std::vector<unsigned> loops = Audio::getInstance()->activeLoops();
@@ -196,17 +189,12 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(deco.DoneButton());  // the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getScale(), 0.1f) << "the overlay opened";
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     Screenshot(h, "level6-end.png");
 
     // --- home, through the loading screen, to the level select -------------------------------------------
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(WhichLevel, 6);
     EXPECT_TRUE(h.missingResources().empty());
 }

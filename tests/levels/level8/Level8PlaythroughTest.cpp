@@ -141,15 +141,10 @@ TEST(Level8Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     player.press(player.doneButton());
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getScale(), 0.1f) << "the overlay opened";
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     Screenshot(h, "level8-10-end.png");
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(WhichLevel, 8);
     EXPECT_TRUE(h.missingResources().empty());
 }
