@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/particles/ParticleSystemQuad.h"
 #include "engine/render/ProgressTimer.h"
 #include "shell/LevelScreen.h"
 #include "shell/MainScreen.h"
@@ -158,6 +159,24 @@ inline engine::ProgressTimer* LastProgressTimer(Node* root) {
         if (auto* timer = dynamic_cast<engine::ProgressTimer*>(n)) bar = timer;
     });
     return bar;
+}
+
+// The first of `parent`'s own particle systems drawn from a file whose name holds `plist`.
+inline engine::ParticleSystemQuad* ParticleOn(const Node* parent, const std::string& plist) {
+    for (Node* child : parent->getChildren()) {
+        auto* p = dynamic_cast<engine::ParticleSystemQuad*>(child);
+        if (p && p->getResourceFile().find(plist) != std::string::npos) return p;
+    }
+    return nullptr;
+}
+// The last such particle system anywhere in the tree under `root`.
+inline engine::ParticleSystemQuad* LastParticleIn(Node* root, const std::string& plist) {
+    engine::ParticleSystemQuad* found = nullptr;
+    root->forEachInTree([&](Node* n) {
+        auto* p = dynamic_cast<engine::ParticleSystemQuad*>(n);
+        if (p && p->getResourceFile().find(plist) != std::string::npos) found = p;
+    });
+    return found;
 }
 
 // Holds a tool at `grip`, rubs it left and right between x `left` and `right` at height `y`

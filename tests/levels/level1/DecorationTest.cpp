@@ -57,12 +57,7 @@ protected:
 
     [[nodiscard]] Sprite* item(int tag) const { return dynamic_cast<Sprite*>(h->findByTag(tag)); }
     [[nodiscard]] ParticleSystemQuad* particle(const std::string& plist) const {
-        ParticleSystemQuad* found = nullptr;
-        level->forEachInTree([&](Node* n) {
-            auto* p = dynamic_cast<ParticleSystemQuad*>(n);
-            if (p && p->getResourceFile().find(plist) != std::string::npos) found = p;
-        });
-        return found;
+        return harness::LastParticleIn(level, plist);
     }
     [[nodiscard]] const Image& canvasImage() const { return canvas->getTexture()->getImage(); }
     [[nodiscard]] uint8_t canvasAlpha(Vec2 p) const { return AlphaAt(canvasImage(), p); }
@@ -136,11 +131,7 @@ TEST_F(Decoration, BrushSoundPlaysAtMostOncePer117Seconds) {
     h->run(0.2f);
     h->touchMove(level, Vec2(360, 640));
     EXPECT_EQ(h->plays("brush.mp3"), 2);
-    ParticleSystemQuad* magic = nullptr;
-    level->forEachInTree([&](Node* n) {
-        auto* p = dynamic_cast<ParticleSystemQuad*>(n);
-        if (p && p->getResourceFile().find("MagicParticle.plist") != std::string::npos) magic = p;
-    });
+    ParticleSystemQuad* magic = particle("MagicParticle.plist");
     ASSERT_NE(magic, nullptr);
     EXPECT_TRUE(magic->isActive());
     EXPECT_EQ(magic->getPosition(), Vec2(360, 640)) << "the glitter follows the brush";

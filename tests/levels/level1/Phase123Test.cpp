@@ -23,6 +23,7 @@
 
 using namespace engine;
 using harness::GameBoot;
+using harness::ParticleOn;
 using harness::PlayingLoops;
 using harness::Praises;
 
@@ -31,13 +32,6 @@ namespace {
 bool LoopPlaying(const std::string& file) {
     const std::vector<std::string> loops = PlayingLoops();
     return std::count(loops.begin(), loops.end(), file) > 0;
-}
-ParticleSystemQuad* ParticleOn(const Node* parent, const std::string& plist) {
-    for (Node* child : parent->getChildren()) {
-        auto* p = dynamic_cast<ParticleSystemQuad*>(child);
-        if (p && p->getResourceFile().find(plist) != std::string::npos) return p;
-    }
-    return nullptr;
 }
 
 // One phase of level 1 opened as the previous phase's rebuild would open it.
@@ -661,11 +655,7 @@ TEST_F(Phase, BowlPoursIntoTheThreeMouldsThenTheLidsComeBackToBeShut) {
     EXPECT_EQ(h->plays("main panel tap.mp3"), taps + 1);
     EXPECT_EQ(Praises(*h), 4);
     // The burst goes off where the bowl is now, beyond the right edge.
-    ParticleSystemQuad* burst = nullptr;
-    level->forEachInTree([&](Node* n) {
-        auto* p = dynamic_cast<ParticleSystemQuad*>(n);
-        if (p && p->getResourceFile().find("tool_complete.plist") != std::string::npos) burst = p;
-    });
+    ParticleSystemQuad* burst = harness::LastParticleIn(level, "tool_complete.plist");
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->getPosition(), bowl->getPosition());
     std::vector<Sprite*> sticks = h->findSprites("V1_Candy_Kulfi_Big_Strick.png");

@@ -36,10 +36,7 @@ protected:
     [[nodiscard]] Sprite* hand() const { return sprite("Common_hand.png"); }
     [[nodiscard]] Vec2 handAt() const { return hand()->getPosition(); }
     [[nodiscard]] ParticleSystemQuad* successBurst() const {
-        for (Node* child : level->getChildren())
-            if (auto* p = dynamic_cast<ParticleSystemQuad*>(child); p && p->getResourceFile() == "tool_complete.plist")
-                return p;
-        return nullptr;
+        return harness::ParticleOn(level, "tool_complete.plist");
     }
     // Hint 4 runs: the hand somewhere on its way from the dish to the slice.
     [[nodiscard]] testing::AssertionResult seedHintRuns() const {
