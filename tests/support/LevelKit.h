@@ -29,6 +29,13 @@ T* Running(const Harness& h) {
     return nullptr;
 }
 
+// Whether an engine log line so far holds `part`.
+inline bool Logged(const Harness& h, const std::string& part) {
+    for (const std::string& line : h.observedTexts("enginelog"))
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
 // Every praise clip's plays, added up.
 inline int Praises(const Harness& h) {
     int n = 0;

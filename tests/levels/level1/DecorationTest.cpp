@@ -234,10 +234,7 @@ TEST_F(Decoration, AFailedSaveKeepsTheCoverAsItWas) {
     EXPECT_EQ(candyBase->getPosition(), DesignPoint(383, 621));
     EXPECT_EQ(canvasAlpha(Vec2(385, 700)), 0) << "the canvas keeps its stroke";
     EXPECT_GT(canvasAlpha(Vec2(385, 560)), 200);
-    bool logged = false;
-    for (const std::string& line : h->observedTexts("enginelog"))
-        if (line.find("V1_Candy.png") != std::string::npos) logged = true;
-    EXPECT_TRUE(logged) << "the failed save is logged";
+    EXPECT_TRUE(harness::Logged(*h, "V1_Candy.png")) << "the failed save is logged";
     EXPECT_TRUE(phaseNext->isVisible());
     // Nothing of the coat change happens: the coat stays, and its strokes stay its colour.
     EXPECT_EQ(coat->getResourceName(), "CandyDeco_Use_itm_1_3.png");
