@@ -36,7 +36,7 @@ bool CreamMachinePanel::Build(Node* level, Node* busyGuard, const CreamMachineLa
     layout_ = layout;
     busyGuard_ = busyGuard;
     if (!level) return false;
-    panel_ = LevelFrame::AddSprite(level, layout.panelImage, DesignPoint(layout.start.x, layout.start.y), 0);
+    panel_ = LevelFrame::AddSprite(level, layout.panelImage, DesignPoint(layout.start.x, layout.start.y), layout.z);
     if (!panel_) {
         log("CreamMachinePanel: no panel %s", layout.panelImage);
         return false;

@@ -28,6 +28,9 @@ struct CreamMachineLayout {
     float fadeSeconds = 1;
     float runSeconds = 3;  // the machine runs on after the cream has appeared
     float introSeconds = 2;
+    // The machines hang below the panel and their cream streams further down, onto the dish
+    // that the level lays out after the panel: one step up keeps the stream in sight over it.
+    int z = 1;
 };
 
 class CreamMachinePanel {

@@ -19,7 +19,6 @@ constexpr Rect kMixingArea{261, 333, 230, 80};
 constexpr int kMixEnd = 160;
 constexpr float kMixThrottle = 3;
 constexpr int kBeater = 7;
-constexpr int kWhisk = 8;
 
 void PanelEntrySound() { Audio::getInstance()->playEffect("Panel Entry.mp3"); }
 
