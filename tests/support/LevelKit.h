@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/render/ProgressTimer.h"
+#include "shell/GameGlobals.h"
 #include "shell/LevelScreen.h"
 #include "shell/MainScreen.h"
 #include "tests/support/GameBoot.h"
@@ -34,6 +35,17 @@ inline bool Logged(const Harness& h, const std::string& part) {
     for (const std::string& line : h.observedTexts("enginelog"))
         if (line.find(part) != std::string::npos) return true;
     return false;
+}
+
+// Steps until a fresh `Level` scene runs in `phase` (a phase change rebuilds the scene); the new
+// layer, or nullptr when none comes within `seconds`.
+template <class Level>
+Level* WaitForPhase(Harness& h, int phase, const Level* previous, float seconds = 3) {
+    const auto fresh = [&] {
+        Level* level = Running<Level>(h);
+        return CandyViewNum == phase && level && level != previous;
+    };
+    return h.runUntil(fresh, seconds) ? Running<Level>(h) : nullptr;
 }
 
 // Every praise clip's plays, added up.

@@ -21,6 +21,7 @@ using harness::AlphaAt;
 using harness::GameBoot;
 using harness::Praises;
 using harness::Running;
+using harness::WaitForPhase;
 
 namespace {
 
@@ -30,13 +31,6 @@ std::vector<std::string> Played(harness::Harness& h) {
     for (const AudioCall& call : h.audio())
         if (call.kind == AudioCall::Kind::PlayEffect) files.push_back(call.file);
     return files;
-}
-
-// Steps until level 1 runs in phase `phase` (a fresh scene for each).
-View1_MakeCandy* WaitForPhase(harness::Harness& h, int phase, const View1_MakeCandy* previous) {
-    h.runUntil([&] { return CandyViewNum == phase && level1::RunningLevel(h) && level1::RunningLevel(h) != previous; },
-               3);
-    return level1::RunningLevel(h);
 }
 
 constexpr Vec2 kCandyCentre{383, 621};
