@@ -63,6 +63,9 @@ inline uint32_t PixelAt(const engine::Image& image, Vec2 glPoint) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
     return image.at(x, y);
 }
+inline uint32_t PixelAt(const engine::Image& image, int x, int glY) {
+    return PixelAt(image, Vec2(float(x), float(glY)));
+}
 inline uint8_t AlphaAt(const engine::Image& image, Vec2 glPoint) { return engine::alphaOf(PixelAt(image, glPoint)); }
 
 // A failed screenshot fails the test: a person looks at these to see the level.
@@ -208,6 +211,13 @@ inline void Rub(Harness& h, const Node* layer, Vec2 grip, float y, int moves, fl
         h.touchMove(layer, Vec2(x, y));
     }
     h.touchUp(layer, Vec2(left, y));
+}
+
+// A brush stroke across the decorated dish at height `y`, from x `x0` to `x1` in `moves` moves.
+inline void Brush(Harness& h, const Node* layer, float y, float x0 = 320, float x1 = 440, int moves = 12) {
+    h.touchDown(layer, Vec2(x0, y));
+    for (int i = 1; i <= moves; ++i) h.touchMove(layer, Vec2(x0 + (x1 - x0) * float(i) / float(moves), y));
+    h.touchUp(layer, Vec2(x1, y));
 }
 
 // A bare layer running as the only scene, for the shared devices on their own. The levels

@@ -72,11 +72,7 @@ protected:
         h->tapNode(phaseNext);
     }
     // A stroke across the candy at height y, from x0 to x1.
-    void brush(float y, float x0, float x1, int moves = 12) {
-        h->touchDown(level, Vec2(x0, y));
-        for (int i = 1; i <= moves; ++i) h->touchMove(level, Vec2(x0 + (x1 - x0) * float(i) / float(moves), y));
-        h->touchUp(level, Vec2(x1, y));
-    }
+    void brush(float y, float x0, float x1, int moves = 12) { harness::Brush(*h, level, y, x0, x1, moves); }
     void chooseFirstCoat(int n = 3) {
         h->run(kIntroSeconds);
         tapItem(CoatTag(n));

@@ -118,12 +118,7 @@ TEST(Level1Playthrough, FromTheLevelSelectToTheEndAndBack) {
     Sprite* candyBase = h.findSprite("V1_Candy_Made_Kulfi.png");
     auto* canvas = dynamic_cast<RenderTexture*>(h.findByTag(3000));
     ASSERT_NE(canvas, nullptr);
-    auto brush = [&](float y) {
-        h.touchDown(level, Vec2(320, y));
-        for (int i = 1; i <= 12; ++i)
-            h.touchMove(level, Vec2(320 + 10.0f * float(i), y));
-        h.touchUp(level, Vec2(440, y));
-    };
+    auto brush = [&](float y) { harness::Brush(h, level, y); };
 
     h.run(2.4f);  // the panel slides in
     h.tapNode(item(1, 3));
