@@ -21,9 +21,12 @@ constexpr int kRingZ = 30;
 constexpr int kNextButtonZ = 10;
 }  // namespace
 
-SettingPanel* AddSettingPanel(Layer* level) {
+SettingPanel* AddSettingPanel(Layer* level, const char* levelName) {
     SettingPanel* panel = SettingPanel::create();
-    if (!panel) return nullptr;
+    if (!panel) {
+        if (levelName) log("%s: running without the settings overlay", levelName);
+        return nullptr;
+    }
     level->addChild(panel, kSettingPanelZ);
     return panel;
 }

@@ -53,9 +53,10 @@ struct Head {
     engine::ParticleSystemQuad* nextParticle = nullptr;
 };
 
-// The overlay made as its own factory makes it, added at z 100. nullptr (logged) when it
-// cannot be built: the level then runs without one and skips every call into it.
-SettingPanel* AddSettingPanel(engine::Layer* level);
+// The overlay made as its own factory makes it, added at z 100. nullptr (logged, by the level's
+// name when given) when it cannot be built: the level then runs without one and skips every
+// call into it.
+SettingPanel* AddSettingPanel(engine::Layer* level, const char* levelName = nullptr);
 
 // Background, background particle (running), hint hand, round indicator(s) and next button,
 // in that order.
@@ -90,6 +91,24 @@ struct TouchHandlers {
 // priority for the layer; a cancelled touch is handled as an ended one, so a dragged tool goes
 // home and a looped sound stops. Releases the input lock.
 void BindInput(engine::Layer* level, const TouchHandlers& handlers);
+
+// The level's own onTouchBegan/Moved/Ended and onKeyReleased, as BindInput takes them.
+template <class Level>
+TouchHandlers HandlersOf(Level* level) {
+    return {[level](engine::Touch* t, engine::Event* e) { return level->onTouchBegan(t, e); },
+            [level](engine::Touch* t, engine::Event* e) { level->onTouchMoved(t, e); },
+            [level](engine::Touch* t, engine::Event* e) { level->onTouchEnded(t, e); },
+            [level](engine::KeyCode k, engine::Event* e) { level->onKeyReleased(k, e); }};
+}
+
+// The whole tail, for a level with nothing of its own between its parts: the tall-screen
+// scales, the bottom band, then the level's handlers bound.
+template <class Level>
+void BuildTail(Level* level, engine::Node* background) {
+    ApplyTallScreen(level, background);
+    AddBottomBand(level);
+    BindInput(level, HandlersOf(level));
+}
 
 // The touch in the layer's own space (its vertical scale undone).
 [[nodiscard]] engine::Vec2 TouchPoint(const engine::Node* level, const engine::Touch* touch);

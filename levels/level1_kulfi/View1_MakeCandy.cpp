@@ -38,20 +38,14 @@ bool View1_MakeCandy::init() {
     currentStick = 1;
     spoonEmpty = true;
 
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
 
     buildFrameHead();
     buildPhase();
     buildFrameTail();
     attachStirring();
 
-    LevelFrame::ApplyTallScreen(this, background);
-    LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
+    LevelFrame::BuildTail(this, background);
     return true;
 }
 

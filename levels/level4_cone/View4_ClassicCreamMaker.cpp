@@ -64,8 +64,7 @@ Scene* View4_ClassicCreamMaker::createScene() {
 bool View4_ClassicCreamMaker::init() {
     if (!Layer::init()) return false;
     currentTool = 1;
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
 
     const LevelFrame::Head head = LevelFrame::BuildHead(this, LevelFrame::Style::levels4To8(LevelFrame::RingPulse::Narrow));
     background = head.background;
@@ -84,12 +83,7 @@ bool View4_ClassicCreamMaker::init() {
     ToolCome(1);
     buildParticles();
 
-    LevelFrame::ApplyTallScreen(this, background);
-    LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
+    LevelFrame::BuildTail(this, background);
     return true;
 }
 

@@ -70,16 +70,10 @@ View4_ClassicIceCreamCorn* View4_ClassicIceCreamCorn::create() {
 bool View4_ClassicIceCreamCorn::init() {
     if (!Layer::init()) return false;
     currentTab = 1;
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
     buildFrameHead();
     buildPhase();
-    LevelFrame::ApplyTallScreen(this, background);
-    LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
+    LevelFrame::BuildTail(this, background);
     return true;
 }
 

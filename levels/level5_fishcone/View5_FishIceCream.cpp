@@ -86,8 +86,7 @@ bool View5_FishIceCream::init() {
     eggNumber = 1;
     nextBowlLayer = 6;
 
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
     const LevelFrame::Head head = LevelFrame::BuildHead(this, LevelFrame::Style::levels4To8(LevelFrame::RingPulse::Narrow, true));
     background = head.background;
     backgroundParticle = head.backgroundParticle;
@@ -101,12 +100,7 @@ bool View5_FishIceCream::init() {
     attachDevices();
     ToolCome(1);
 
-    LevelFrame::ApplyTallScreen(this, background);
-    LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
+    LevelFrame::BuildTail(this, background);
     return true;
 }
 

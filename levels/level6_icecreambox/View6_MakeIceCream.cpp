@@ -41,8 +41,7 @@ bool View6_MakeIceCream::init() {
     nextPart = 1;
     cupTapCount = 1;
 
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
     buildFrameHead();
     buildMixingArea();
     buildFrameParticles();
@@ -54,7 +53,7 @@ bool View6_MakeIceCream::init() {
     buildFilling();
     buildDecoration();  // with the canvas
     ToolCome(1);
-    buildFrameTail();
+    LevelFrame::BuildTail(this, background);
     return true;
 }
 
@@ -74,15 +73,6 @@ void View6_MakeIceCream::buildFrameParticles() {
     confetti = StepFeedback::AddConfetti(this);
     magicParticle = LevelFrame::AddParticle(this, "MagicParticle.plist", LevelFrame::kParkingPosition,
                                             kMagicParticleZ, false);
-}
-
-void View6_MakeIceCream::buildFrameTail() {
-    LevelFrame::ApplyTallScreen(this, background);
-    LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
 }
 
 // --- group entry --------------------------------------------------------------------------------

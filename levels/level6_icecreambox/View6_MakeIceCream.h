@@ -136,7 +136,6 @@ private:
     // --- frame and devices (View6_MakeIceCream.cpp) ----------------------------------------------
     void buildFrameHead();
     void buildFrameParticles();
-    void buildFrameTail();
     void hideHint();  // the inline one-ring hide
     void successAt(engine::Vec2 point);
     void arm(engine::Node* node);

@@ -50,19 +50,13 @@ View8_WaterMelonDeco* View8_WaterMelonDeco::create() {
 
 bool View8_WaterMelonDeco::init() {
     if (!Layer::init()) return false;
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
 
     buildLayout();
     attachKnife();
     attachScoop();
 
-    LevelFrame::ApplyTallScreen(this, background);
-    LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
+    LevelFrame::BuildTail(this, background);
     return true;
 }
 

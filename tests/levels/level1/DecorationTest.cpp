@@ -14,9 +14,13 @@
 #include "shell/GameGlobals.h"
 #include "shell/ScreenAdapt.h"
 #include "tests/support/GameBoot.h"
+#include "tests/support/LevelKit.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
+using harness::PixelAt;
+using harness::Praises;
 
 namespace {
 
@@ -25,23 +29,7 @@ constexpr float kPageTurnSeconds = 2.9f;  // a page turn, 2.85 s
 constexpr Vec2 kCandyCentre{383, 621};
 
 int CoatTag(int item) { return 1000 + item; }
-int Praises(const harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
-uint32_t PixelAt(const Image& image, Vec2 glPoint) {
-    return image.at(static_cast<int>(glPoint.x), image.height - 1 - static_cast<int>(glPoint.y));
-}
 int ItemTag(int row, int item) { return 1000 * row + item; }
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
 
 class Decoration : public testing::Test {
 protected:
@@ -51,13 +39,9 @@ protected:
         h = &boot->harness();
         WhichLevel = 1;
         CandyViewNum = 4;
-        Scene* scene = View1_MakeCandy::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
-        ASSERT_EQ(scene->getChildrenCount(), 1u);
-        level = scene->getChildren().front();
+        level = harness::OpenLevel<View1_MakeCandy>(*h);
+        ASSERT_NE(level, nullptr);
+        ASSERT_EQ(h->scene()->getChildrenCount(), 1u);
         canvas = dynamic_cast<RenderTexture*>(h->findByTag(3000));
         ASSERT_NE(canvas, nullptr);
         std::vector<Sprite*> nextButtons = h->findSprites("Btn_next.png");
@@ -73,12 +57,7 @@ protected:
 
     [[nodiscard]] Sprite* item(int tag) const { return dynamic_cast<Sprite*>(h->findByTag(tag)); }
     [[nodiscard]] ParticleSystemQuad* particle(const std::string& plist) const {
-        ParticleSystemQuad* found = nullptr;
-        level->forEachInTree([&](Node* n) {
-            auto* p = dynamic_cast<ParticleSystemQuad*>(n);
-            if (p && p->getResourceFile().find(plist) != std::string::npos) found = p;
-        });
-        return found;
+        return harness::LastParticleIn(level, plist);
     }
     [[nodiscard]] const Image& canvasImage() const { return canvas->getTexture()->getImage(); }
     [[nodiscard]] uint8_t canvasAlpha(Vec2 p) const { return AlphaAt(canvasImage(), p); }
@@ -93,11 +72,7 @@ protected:
         h->tapNode(phaseNext);
     }
     // A stroke across the candy at height y, from x0 to x1.
-    void brush(float y, float x0, float x1, int moves = 12) {
-        h->touchDown(level, Vec2(x0, y));
-        for (int i = 1; i <= moves; ++i) h->touchMove(level, Vec2(x0 + (x1 - x0) * float(i) / float(moves), y));
-        h->touchUp(level, Vec2(x1, y));
-    }
+    void brush(float y, float x0, float x1, int moves = 12) { harness::Brush(*h, level, y, x0, x1, moves); }
     void chooseFirstCoat(int n = 3) {
         h->run(kIntroSeconds);
         tapItem(CoatTag(n));
@@ -152,11 +127,7 @@ TEST_F(Decoration, BrushSoundPlaysAtMostOncePer117Seconds) {
     h->run(0.2f);
     h->touchMove(level, Vec2(360, 640));
     EXPECT_EQ(h->plays("brush.mp3"), 2);
-    ParticleSystemQuad* magic = nullptr;
-    level->forEachInTree([&](Node* n) {
-        auto* p = dynamic_cast<ParticleSystemQuad*>(n);
-        if (p && p->getResourceFile().find("MagicParticle.plist") != std::string::npos) magic = p;
-    });
+    ParticleSystemQuad* magic = particle("MagicParticle.plist");
     ASSERT_NE(magic, nullptr);
     EXPECT_TRUE(magic->isActive());
     EXPECT_EQ(magic->getPosition(), Vec2(360, 640)) << "the glitter follows the brush";
@@ -259,10 +230,7 @@ TEST_F(Decoration, AFailedSaveKeepsTheCoverAsItWas) {
     EXPECT_EQ(candyBase->getPosition(), DesignPoint(383, 621));
     EXPECT_EQ(canvasAlpha(Vec2(385, 700)), 0) << "the canvas keeps its stroke";
     EXPECT_GT(canvasAlpha(Vec2(385, 560)), 200);
-    bool logged = false;
-    for (const std::string& line : h->observedTexts("enginelog"))
-        if (line.find("V1_Candy.png") != std::string::npos) logged = true;
-    EXPECT_TRUE(logged) << "the failed save is logged";
+    EXPECT_TRUE(harness::Logged(*h, "V1_Candy.png")) << "the failed save is logged";
     EXPECT_TRUE(phaseNext->isVisible());
     // Nothing of the coat change happens: the coat stays, and its strokes stay its colour.
     EXPECT_EQ(coat->getResourceName(), "CandyDeco_Use_itm_1_3.png");

@@ -24,6 +24,7 @@
 #include "shell/GameGlobals.h"
 #include "shell/ScreenAdapt.h"
 #include "tests/support/GameBoot.h"
+#include "tests/support/LevelKit.h"
 
 using namespace engine;
 using harness::GameBoot;
@@ -31,24 +32,9 @@ using harness::GameBoot;
 namespace {
 
 // A bare level layer, squeezed to 0.8 like every level, running as the only scene.
-class Devices : public testing::Test {
+class Devices : public harness::Stage {
 protected:
-    void SetUp() override {
-        boot = std::make_unique<GameBoot>();
-        ASSERT_TRUE(boot->launched());
-        h = &boot->harness();
-        stage = Layer::create();
-        stage->setScaleY(0.8f);
-        Scene* scene = Scene::create();
-        scene->addChild(stage);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
-    }
-
-    std::unique_ptr<GameBoot> boot;
-    harness::Harness* h = nullptr;
-    Layer* stage = nullptr;
+    Devices() : Stage(0.8f) {}
 };
 
 // One frame past a moment, where a loop has just started over.

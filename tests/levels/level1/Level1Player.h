@@ -13,6 +13,7 @@
 #include "engine/render/ProgressTimer.h"
 #include "levels/level1_kulfi/View1_MakeCandy.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelKit.h"
 
 namespace level1 {
 
@@ -20,13 +21,7 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-inline View1_MakeCandy* RunningLevel(harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<View1_MakeCandy*>(child)) return level;
-    return nullptr;
-}
+inline View1_MakeCandy* RunningLevel(harness::Harness& h) { return harness::Running<View1_MakeCandy>(h); }
 
 // The sprite of `image` whose parent is `parent` (the first one in draw order).
 inline Sprite* ChildSprite(harness::Harness& h, const std::string& image, const Node* parent) {
@@ -35,15 +30,9 @@ inline Sprite* ChildSprite(harness::Harness& h, const std::string& image, const 
     return nullptr;
 }
 
-inline engine::ProgressTimer* StirBar(Node* level) {
-    engine::ProgressTimer* bar = nullptr;
-    level->forEachInTree([&](Node* n) {
-        if (auto* timer = dynamic_cast<engine::ProgressTimer*>(n)) bar = timer;
-    });
-    return bar;
-}
+inline engine::ProgressTimer* StirBar(Node* level) { return harness::LastProgressTimer(level); }
 
-inline void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
+using harness::Screenshot;
 
 class Player {
 public:
@@ -57,26 +46,13 @@ public:
     }
 
     // Down on `from`, moves in `steps` frames to `to`, up: a finger carrying something.
-    void drag(Vec2 from, Vec2 to, int steps = 12) {
-        Node* layer = level();
-        h.touchDown(layer, from);
-        for (int i = 1; i <= steps; ++i)
-            h.touchMove(layer, from + (to - from) * (float(i) / float(steps)));
-        h.touchUp(layer, to);
-    }
+    void drag(Vec2 from, Vec2 to, int steps = 12) { h.drag(level(), from, to, steps); }
     void tap(Vec2 point) { h.tap(level(), point); }
 
     // Picks the mixing spoon up at its top and rubs it left and right `moves` times at
     // height `y` (the spoon's bowl end then passes over the pot), then lets go.
     void stir(Vec2 grip, float y, int moves, float left = 300, float right = 460) {
-        Node* layer = level();
-        h.touchDown(layer, grip);
-        for (int i = 0; i < moves; ++i) {
-            const float t = float(i % 20) / 19.0f;
-            const float x = (i / 20) % 2 == 0 ? left + (right - left) * t : right - (right - left) * t;
-            h.touchMove(layer, Vec2(x, y));
-        }
-        h.touchUp(layer, Vec2(left, y));
+        harness::Rub(h, level(), grip, y, moves, left, right);
     }
 
     void pressNext() {

@@ -17,31 +17,13 @@
 #include "tests/support/GameBoot.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
+using harness::Praises;
+using harness::Running;
+using harness::WaitForPhase;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
 
 // Every sound the game started, in order.
 std::vector<std::string> Played(harness::Harness& h) {
@@ -51,13 +33,6 @@ std::vector<std::string> Played(harness::Harness& h) {
     return files;
 }
 
-// Steps until level 1 runs in phase `phase` (a fresh scene for each).
-View1_MakeCandy* WaitForPhase(harness::Harness& h, int phase, const View1_MakeCandy* previous) {
-    h.runUntil([&] { return CandyViewNum == phase && level1::RunningLevel(h) && level1::RunningLevel(h) != previous; },
-               3);
-    return level1::RunningLevel(h);
-}
-
 constexpr Vec2 kCandyCentre{383, 621};
 
 TEST(Level1Playthrough, FromTheLevelSelectToTheEndAndBack) {
@@ -65,12 +40,8 @@ TEST(Level1Playthrough, FromTheLevelSelectToTheEndAndBack) {
     harness::Harness& h = boot.harness();
 
     // --- the level select, as the menu leads there ---------------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    ASSERT_TRUE(h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8)) << "truck 1 drove in";
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     h.run(0.5f);
     ASSERT_EQ(WhichLevel, 1);
     h.tapNode(select->getTruck(1).cabin);
@@ -147,12 +118,7 @@ TEST(Level1Playthrough, FromTheLevelSelectToTheEndAndBack) {
     Sprite* candyBase = h.findSprite("V1_Candy_Made_Kulfi.png");
     auto* canvas = dynamic_cast<RenderTexture*>(h.findByTag(3000));
     ASSERT_NE(canvas, nullptr);
-    auto brush = [&](float y) {
-        h.touchDown(level, Vec2(320, y));
-        for (int i = 1; i <= 12; ++i)
-            h.touchMove(level, Vec2(320 + 10.0f * float(i), y));
-        h.touchUp(level, Vec2(440, y));
-    };
+    auto brush = [&](float y) { harness::Brush(h, level, y); };
 
     h.run(2.4f);  // the panel slides in
     h.tapNode(item(1, 3));
@@ -206,18 +172,13 @@ TEST(Level1Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(phaseNext);  // the seventh press: the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getScale(), 0.1f) << "the overlay opened";
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     level1::Screenshot(h, "level1-end.png");
     EXPECT_EQ(CandyViewNum, 4);
 
     // --- home, through the loading screen, to the level select -------------------------------------------
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(CandyViewNum, 1);
     EXPECT_EQ(WhichLevel, 1);
     EXPECT_TRUE(h.missingResources().empty());

@@ -23,34 +23,15 @@
 
 using namespace engine;
 using harness::GameBoot;
+using harness::ParticleOn;
+using harness::PlayingLoops;
+using harness::Praises;
 
 namespace {
 
-// Files of the looped effects still playing.
-std::vector<std::string> PlayingLoops() {
-    Audio* audio = Audio::getInstance();
-    std::vector<std::string> files;
-    for (unsigned id : audio->activeLoops())
-        for (const AudioCall& call : audio->calls())
-            if (call.kind == AudioCall::Kind::PlayEffect && call.id == id) files.push_back(call.file);
-    return files;
-}
 bool LoopPlaying(const std::string& file) {
     const std::vector<std::string> loops = PlayingLoops();
     return std::count(loops.begin(), loops.end(), file) > 0;
-}
-ParticleSystemQuad* ParticleOn(const Node* parent, const std::string& plist) {
-    for (Node* child : parent->getChildren()) {
-        auto* p = dynamic_cast<ParticleSystemQuad*>(child);
-        if (p && p->getResourceFile().find(plist) != std::string::npos) return p;
-    }
-    return nullptr;
-}
-int Praises() {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += Audio::getInstance()->countPlays(clip);
-    return n;
 }
 
 // One phase of level 1 opened as the previous phase's rebuild would open it.
@@ -64,14 +45,7 @@ protected:
         h = &boot->harness();
         WhichLevel = 1;
         CandyViewNum = phase;
-        // The scene change that brings a level in comes with the input locked.
-        Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        Scene* scene = View1_MakeCandy::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
-        level = level1::RunningLevel(*h);
+        level = harness::OpenLevel<View1_MakeCandy>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<level1::Player>(*h);
     }
@@ -335,7 +309,7 @@ TEST_F(Phase, StoveBottlesPourWithALoopThatStopsAndPraise) {
     h->run(2.9f);
     EXPECT_FALSE(LoopPlaying("pour_milk.mp3"));
     EXPECT_EQ(wokMilk->getOpacity(), 255);
-    EXPECT_EQ(Praises(), 1);
+    EXPECT_EQ(Praises(*h), 1);
     EXPECT_EQ(h->plays("PARTICLE1.mp3"), 1);
 
     // Taking the heavy milk lifts its cap; a miss puts it back.
@@ -349,7 +323,7 @@ TEST_F(Phase, StoveBottlesPourWithALoopThatStopsAndPraise) {
     h->run(5.3f);
     EXPECT_EQ(sprite("V1_Candy_HeavyMilk_bottol_0.png")->getOpacity(), 0) << "the bottle is empty";
     EXPECT_EQ(sprite("V1_Candy_Kadai_HeavyMilk.png")->getOpacity(), 255);
-    EXPECT_EQ(Praises(), 2);
+    EXPECT_EQ(Praises(*h), 2);
     EXPECT_EQ(sprite("V1_Candy_Spoon.png")->getPosition(), Vec2(360, 825)) << "the powder spoon came";
     EXPECT_EQ(sprite("V1_Candy_Chocolate_Bowl_2.png")->getPosition(), Vec2(559, 812));
     EXPECT_TRUE(PlayingLoops().empty());
@@ -399,7 +373,7 @@ TEST_F(Phase, PowderSpoonMissesTheWrongTargetAndTheBowlNeverReacts) {
     EXPECT_EQ(spoon->getPosition(), tipping);
     h->run(2.0f);
     EXPECT_EQ(h->plays("Powder drag.mp3"), 2);
-    EXPECT_EQ(Praises(), 3);
+    EXPECT_EQ(Praises(*h), 3);
     EXPECT_TRUE(sprite("RoundIndication.png")->isVisible()) << "the knob is next";
 }
 
@@ -541,7 +515,7 @@ TEST_F(Phase, PiecesWaitForTheRingThenFlyOnceEachIntoTheBowl) {
 
     for (int k = 1; k < 18; ++k)
         player->tap(level1::Player::piecePlace(k));
-    EXPECT_EQ(Praises(), 1) << "the eighteenth piece finishes the step";
+    EXPECT_EQ(Praises(*h), 1) << "the eighteenth piece finishes the step";
     h->run(1.1f);
     EXPECT_EQ(h->plays("Drop.mp3"), 18);
     EXPECT_EQ(pieces[17]->getPosition(), Vec2(517, 500));
@@ -576,7 +550,7 @@ TEST_F(Phase, VanillaAndWokPourFromWhereverTheyWereDropped) {
     EXPECT_EQ(sprite("V1_Candy_Kadai_Chocolate_Ready.png")->getOpacity(), 0);
     EXPECT_EQ(sprite("V1_Candy_Choco_Anim_Down.png")->getOpacity(), 255);
     EXPECT_EQ(onLayer("V1_Candy_MixingSpoon_1.png")->getPosition(), Vec2(401, 700)) << "the spoon comes";
-    EXPECT_EQ(Praises(), 3);
+    EXPECT_EQ(Praises(*h), 3);
 }
 
 TEST_F(Phase, BowlCrossFadesEachRunOnce) {
@@ -672,20 +646,16 @@ TEST_F(Phase, BowlPoursIntoTheThreeMouldsThenTheLidsComeBackToBeShut) {
         EXPECT_EQ(sprite(liquid)->getOpacity(), 255) << liquid;
     EXPECT_EQ(h->plays("V1_pour_water.mp3"), 1);
     EXPECT_TRUE(PlayingLoops().empty()) << "the pouring sound stopped";
-    EXPECT_EQ(Praises(), 3) << "once per mould";
+    EXPECT_EQ(Praises(*h), 3) << "once per mould";
     Sprite* bowl = onLayer("V1_Candy_Choco_bowl_1.png");
     EXPECT_GT(bowl->getPositionX(), 768) << "gone off the right edge";
 
     const int taps = h->plays("main panel tap.mp3");
     player->shutLids();
     EXPECT_EQ(h->plays("main panel tap.mp3"), taps + 1);
-    EXPECT_EQ(Praises(), 4);
+    EXPECT_EQ(Praises(*h), 4);
     // The burst goes off where the bowl is now, beyond the right edge.
-    ParticleSystemQuad* burst = nullptr;
-    level->forEachInTree([&](Node* n) {
-        auto* p = dynamic_cast<ParticleSystemQuad*>(n);
-        if (p && p->getResourceFile().find("tool_complete.plist") != std::string::npos) burst = p;
-    });
+    ParticleSystemQuad* burst = harness::LastParticleIn(level, "tool_complete.plist");
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->getPosition(), bowl->getPosition());
     std::vector<Sprite*> sticks = h->findSprites("V1_Candy_Kulfi_Big_Strick.png");
@@ -728,7 +698,7 @@ TEST_F(Phase, SticksLandOnlyInTheirOwnMouldAndOneAtATime) {
         EXPECT_EQ(sticks[k]->getOpacity(), 0) << "stick " << k + 1;
         EXPECT_EQ(halves[k]->getOpacity(), 255) << "stick " << k + 1;
     }
-    EXPECT_EQ(Praises(), 4 + 3);
+    EXPECT_EQ(Praises(*h), 4 + 3);
     EXPECT_LT(onLayer("V1_Candy_Kulfi_Box_Stand_1.png")->getPositionX(), 0) << "the stand left";
     EXPECT_EQ(onLayer("V1_Candy_Machine.png")->getPosition(), Vec2(383, 550)) << "the freezer came";
 }
@@ -751,7 +721,7 @@ TEST_F(Phase, NoStickOrTrayLandsOnItsFirstMoveFromAnyGrip) {
             h->run(0.25f);
         }
     }
-    EXPECT_EQ(Praises(), 4) << "no stick landed";
+    EXPECT_EQ(Praises(*h), 4) << "no stick landed";
 
     player->placeSticks();
     player->tap(Vec2(260, 530));  // the door opens, the tray comes
@@ -831,17 +801,11 @@ TEST_F(Phase, FreezerTakesTheTrayFreezesTenSecondsAndUnmoulds) {
 // --- devices ---------------------------------------------------------------------------------------
 
 // A bare layer with one tool, for the devices on their own.
-class Tools : public testing::Test {
+class Tools : public harness::Stage {
 protected:
     void SetUp() override {
-        boot = std::make_unique<GameBoot>();
-        ASSERT_TRUE(boot->launched());
-        h = &boot->harness();
-        stage = Layer::create();
-        Scene* scene = Scene::create();
-        scene->addChild(stage);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
+        Stage::SetUp();
+        if (HasFatalFailure()) return;
         tool = Sprite::create("V1_Candy_MixingSpoon_1.png");  // 70 x 300
         tool->setPosition(Vec2(400, 500));
         stage->addChild(tool);
@@ -849,9 +813,6 @@ protected:
         hand->setPosition(Vec2(10, 10));
         stage->addChild(hand);
     }
-    std::unique_ptr<GameBoot> boot;
-    harness::Harness* h = nullptr;
-    Layer* stage = nullptr;
     Sprite* tool = nullptr;
     Sprite* hand = nullptr;
 };

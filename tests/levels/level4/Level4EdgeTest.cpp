@@ -24,8 +24,7 @@ protected:
         h = &boot->harness();
         CandyViewNum = phase;
         WhichLevel = 4;
-        Director::getInstance()->replaceScene(View4_ClassicIceCreamCorn::createScene());
-        h->step();
+        ASSERT_NE(harness::OpenLevel<View4_ClassicIceCreamCorn>(*h), nullptr);
         player = std::make_unique<Player>(*h);
         ASSERT_NE(player->cone(), nullptr);
         h->run(1.5f);  // the scroll intro

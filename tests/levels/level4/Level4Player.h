@@ -13,6 +13,7 @@
 #include "shell/LevelScreen.h"
 #include "shell/MainScreen.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelKit.h"
 
 namespace level4 {
 
@@ -20,22 +21,9 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-inline void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
-
-inline int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
+using harness::Praises;
+using harness::Running;
+using harness::Screenshot;
 
 class Player {
 public:
@@ -48,38 +36,19 @@ public:
         return cone();
     }
 
-    void drag(Vec2 from, Vec2 to, int steps = 12) {
-        Node* l = layer();
-        h.touchDown(l, from);
-        for (int i = 1; i <= steps; ++i) h.touchMove(l, from + (to - from) * (float(i) / float(steps)));
-        h.touchUp(l, to);
-    }
+    void drag(Vec2 from, Vec2 to, int steps = 12) { h.drag(layer(), from, to, steps); }
     void tap(Vec2 point) { h.tap(layer(), point); }
     // Rubs a held tool left and right at height y for `moves` moves, then lets go.
     void rub(Vec2 grip, float y, int moves, float left, float right) {
-        Node* l = layer();
-        h.touchDown(l, grip);
-        for (int i = 0; i < moves; ++i) {
-            const float t = float(i % 20) / 19.0f;
-            const float x = (i / 20) % 2 == 0 ? left + (right - left) * t : right - (right - left) * t;
-            h.touchMove(l, Vec2(x, y));
-        }
-        h.touchUp(l, Vec2(left, y));
+        harness::Rub(h, layer(), grip, y, moves, left, right);
     }
 
     // --- from the menu to level 4 ------------------------------------------------------------
     bool enterLevel4() {
-        if (!h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7)) return false;
-        h.run(1.5f);
-        h.tapNode(h.findSprite("MS_Play.png"));
-        if (!h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5)) return false;
-        LevelScreen* select = Running<LevelScreen>(h);
-        if (!h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8)) return false;
+        LevelScreen* select = harness::OpenLevelSelect(h);
+        if (!select) return false;
         h.run(0.5f);
-        for (int i = 0; i < 3; ++i) {
-            h.tapNode(h.findSprite("LS_Next_Btn.png"));
-            h.run(4.1f);
-        }
+        harness::DriveTrucks(h, 3);
         if (WhichLevel != 4) return false;
         h.tapNode(select->getTruck(4).cabin);
         return h.runUntil([&] { return cone() != nullptr; }, 5);

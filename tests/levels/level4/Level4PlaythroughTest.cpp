@@ -9,22 +9,15 @@
 #include "tests/support/GameBoot.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
 using level4::Player;
 
 namespace {
 
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
-
+// Whether the last play of `loop` was stopped, by itself or with every effect.
 bool Stopped(harness::Harness& h, const std::string& loop) {
-    unsigned id = 0;
-    for (const AudioCall& call : h.audio())
-        if (call.kind == AudioCall::Kind::PlayEffect && call.file == loop) id = call.id;
+    const unsigned id = harness::LastPlay(h, loop);
     if (id == 0) return false;
     for (const AudioCall& call : h.audio())
         if ((call.kind == AudioCall::Kind::StopEffect && call.id == id) || call.kind == AudioCall::Kind::StopAllEffects)
@@ -172,15 +165,11 @@ TEST(Level4Playthrough, FromTheLevelSelectThroughTheCreamMakerToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(panel.DoneButton());
     EXPECT_EQ(h.plays("cheer.mp3"), 2);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     level4::Screenshot(h, "level4-end.png");
 
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return level4::Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_TRUE(h.missingResources().empty());
 }
 

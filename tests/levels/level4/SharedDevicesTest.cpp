@@ -19,31 +19,22 @@
 #include "engine/engine.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/support/GameBoot.h"
+#include "tests/support/LevelKit.h"
 
 using namespace engine;
 using harness::GameBoot;
 
 namespace {
 
-class SharedDevices : public testing::Test {
+class SharedDevices : public harness::Stage {
 protected:
     void SetUp() override {
-        boot = std::make_unique<GameBoot>();
-        ASSERT_TRUE(boot->launched());
-        h = &boot->harness();
-        stage = Layer::create();
-        Scene* scene = Scene::create();
-        scene->addChild(stage);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
+        Stage::SetUp();
+        if (HasFatalFailure()) return;
         h->clearObserved();
     }
 
     Sprite* sprite(const char* image, Vec2 at, int z = 0) { return LevelFrame::AddSprite(stage, image, at, z); }
-
-    std::unique_ptr<GameBoot> boot;
-    harness::Harness* h = nullptr;
-    Layer* stage = nullptr;
 };
 
 // --- hint hand and next press ------------------------------------------------------------------

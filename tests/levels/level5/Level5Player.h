@@ -14,6 +14,7 @@
 #include "levels/level5_fishcone/View5_FishIceCream.h"
 #include "tests/support/GameBoot.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelKit.h"
 
 // The nodes a player sees, read from the running level.
 struct View5Peek {
@@ -48,34 +49,11 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-inline View5_FishIceCream* RunningLevel(harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<View5_FishIceCream*>(child)) return level;
-    return nullptr;
-}
+inline View5_FishIceCream* RunningLevel(harness::Harness& h) { return harness::Running<View5_FishIceCream>(h); }
 
-inline int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
-
-// Whether a looped play of `file` is still running.
-inline bool LoopRunning(harness::Harness& h, const std::string& file) {
-    for (unsigned id : engine::Audio::getInstance()->activeLoops())
-        for (const engine::AudioCall& call : h.audio())
-            if (call.kind == engine::AudioCall::Kind::PlayEffect && call.id == id && call.file == file) return true;
-    return false;
-}
-// Whether `file` was ever started as a loop.
-inline bool LoopStarted(harness::Harness& h, const std::string& file) {
-    for (const engine::AudioCall& call : h.audio())
-        if (call.kind == engine::AudioCall::Kind::PlayEffect && call.file == file && call.loop) return true;
-    return false;
-}
+using harness::LoopRunning;
+using harness::LoopStarted;
+using harness::Praises;
 
 class Player {
 public:
@@ -92,13 +70,7 @@ public:
 
     void tap(Vec2 point) { h.tap(level(), point); }
     // Down on `from`, moves in `steps` frames to `to`, up.
-    void drag(Vec2 from, Vec2 to, int steps = 12) {
-        Node* layer = level();
-        h.touchDown(layer, from);
-        for (int i = 1; i <= steps; ++i)
-            h.touchMove(layer, from + (to - from) * (float(i) / float(steps)));
-        h.touchUp(layer, to);
-    }
+    void drag(Vec2 from, Vec2 to, int steps = 12) { h.drag(level(), from, to, steps); }
     // Down on `from`, then `moves` small moves around `around` (a rub), and, unless `lift` is
     // false, up again.
     void rub(Vec2 from, Vec2 around, int moves, bool lift = true) {

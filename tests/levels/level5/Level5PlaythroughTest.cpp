@@ -15,29 +15,15 @@
 #include "tests/support/GameBoot.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
+using harness::Running;
+using harness::Screenshot;
 using level5::LoopRunning;
 using level5::LoopStarted;
 using level5::Praises;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
-
-void Shot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
 
 // A looped sound that the step started and stopped again.
 void ExpectLoopCame(harness::Harness& h, const char* file) {
@@ -51,11 +37,8 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     using P = View5Peek;
 
     // --- the level select, four steps of the next arrow ------------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     Sprite* next = h.findSprite("LS_Next_Btn.png");
     auto settled = [&] { return next->isVisible() && select->getTruckStrip()->getNumberOfRunningActions() == 0; };
     ASSERT_TRUE(h.runUntil(settled, 8)) << "truck 1 drove in";
@@ -80,21 +63,21 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
         EXPECT_GT(Praises(h), praises) << "a praise after " << step;
         praises = Praises(h);
     };
-    player.sugar([&] { Shot(h, "level5-group1-sugar-pouring.png"); });
+    player.sugar([&] { Screenshot(h, "level5-group1-sugar-pouring.png"); });
     ExpectLoopCame(h, "maker_pouring_sugar.mp3");
     EXPECT_EQ(P::bowlLayer(level, 1)->getOpacity(), 255);
     praised("the sugar");
-    Shot(h, "level5-group1-sugar.png");
+    Screenshot(h, "level5-group1-sugar.png");
     player.eggs();
     EXPECT_EQ(h.plays("egg_crack.mp3"), 2);
     EXPECT_EQ(h.plays("egg.mp3"), 2);
     praised("the eggs");
-    player.flour([&] { Shot(h, "level5-group2-sifting.png"); });
+    player.flour([&] { Screenshot(h, "level5-group2-sifting.png"); });
     ExpectLoopCame(h, "pour_flour.mp3");
     EXPECT_EQ(P::bowlLayer(level, 4)->getOpacity(), 255);
     praised("the flour");
-    Shot(h, "level5-group2-flour.png");
-    player.water([&] { Shot(h, "level5-group3-water-pouring.png"); });
+    Screenshot(h, "level5-group2-flour.png");
+    player.water([&] { Screenshot(h, "level5-group3-water-pouring.png"); });
     ExpectLoopCame(h, "pour_water.mp3");
     praised("the water");
     player.butter();
@@ -104,43 +87,43 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     player.salt();
     ExpectLoopCame(h, "salt.mp3");
     praised("the salt");
-    Shot(h, "level5-group3-salt.png");
+    Screenshot(h, "level5-group3-salt.png");
     EXPECT_EQ(level->CurrentTool(), 7);
-    player.mix([&] { Shot(h, "level5-group4-mixing.png"); });
+    player.mix([&] { Screenshot(h, "level5-group4-mixing.png"); });
     EXPECT_EQ(level->MixCount(), 160);
     EXPECT_GE(h.plays("spa_steam machine.mp3"), 1);
     EXPECT_EQ(P::bowlLayer(level, 4)->getResourceName(), "V5_Bowl_Mixure_5.png");
     EXPECT_EQ(P::bowlLayer(level, 1)->getOpacity(), 0) << "the mixing faded the other layers away";
     praised("the mixing");
-    Shot(h, "level5-group4-mixed.png");
+    Screenshot(h, "level5-group4-mixed.png");
 
     // --- groups 5 to 7: greasing, batter, baking, trimming ---------------------------------------
-    player.spray([&] { Shot(h, "level5-group5-spraying.png"); });
+    player.spray([&] { Screenshot(h, "level5-group5-spraying.png"); });
     ExpectLoopCame(h, "Spray.mp3");
     EXPECT_EQ(P::grease(level, 1)->getOpacity(), 255);
     EXPECT_EQ(P::grease(level, 2)->getOpacity(), 255);
     praised("the greasing");
-    Shot(h, "level5-group5-greased.png");
+    Screenshot(h, "level5-group5-greased.png");
     player.batter();
     EXPECT_EQ(h.plays("Liquid_Pouring.mp3"), 2);
     EXPECT_TRUE(P::batter(level, 1)->isVisible() && P::batter(level, 2)->isVisible());
     praised("the batter");
-    Shot(h, "level5-group6-batter.png");
+    Screenshot(h, "level5-group6-batter.png");
     h.run(0.1f);
-    player.bake([&] { Shot(h, "level5-group6-baking.png"); });
+    player.bake([&] { Screenshot(h, "level5-group6-baking.png"); });
     ExpectLoopCame(h, "spa_steam machine.mp3");
     praised("the baking");
     EXPECT_EQ(level->CurrentTool(), 11);
     h.run(0.5f);
-    Shot(h, "level5-group7-cone.png");
-    player.trim([&] { Shot(h, "level5-group7-cutting.png"); });
+    Screenshot(h, "level5-group7-cone.png");
+    player.trim([&] { Screenshot(h, "level5-group7-cutting.png"); });
     ExpectLoopCame(h, "Scissors.mp3");
     for (int k = 1; k <= 5; ++k) EXPECT_FALSE(P::cutPart(level, k)->isVisible()) << "cut part " << k;
     praised("the trimming");
 
     // --- group 8: the cream machines --------------------------------------------------------------
     h.run(2.5f);
-    Shot(h, "level5-group8-machines.png");
+    Screenshot(h, "level5-group8-machines.png");
     const CreamMachinePanel& machines = level->Machines();
     // Machine 1 stands in the middle window once the row has slid back to its start.
     const Vec2 switch1 = player.inLayer(machines.Switch(1));
@@ -150,7 +133,7 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     EXPECT_TRUE(machines.creamFilling());
     EXPECT_TRUE(LoopRunning(h, "cream.mp3"));
     h.run(2);
-    Shot(h, "level5-group8-filling.png");
+    Screenshot(h, "level5-group8-filling.png");
     ASSERT_TRUE(h.runUntil([&] { return P::nextButton(level)->isVisible(); }, 3)) << "the fill ended";
     ExpectLoopCame(h, "cream.mp3");
     EXPECT_EQ(P::cream(level)->getOpacity(), 255);
@@ -173,7 +156,7 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     player.tap({380, 820});
     EXPECT_EQ(h.plays("spa_glitter.mp3") > 0, true);
     h.run(0.6f);
-    Shot(h, "level5-group9-decorated.png");
+    Screenshot(h, "level5-group9-decorated.png");
     EXPECT_EQ(deco.PlacedCount(), 3);
 
     player.tap(done->getPosition());
@@ -189,21 +172,16 @@ TEST(Level5Playthrough, FromTheLevelSelectToTheEndAndBack) {
     const Image& eaten = deco.Canvas()->getTexture()->getImage();
     for (Vec2 p : bites) EXPECT_EQ(AlphaAt(eaten, p), 0) << "a hole at " << toString(p);
     EXPECT_GT(AlphaAt(eaten, Vec2(384, 565)), 200) << "cone left between the bites";
-    Shot(h, "level5-group9-eaten.png");
+    Screenshot(h, "level5-group9-eaten.png");
 
     h.run(0.5f);
     player.tap(done->getPosition());
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getScale(), 0.1f) << "the overlay opened";
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
-    Shot(h, "level5-end.png");
+    Screenshot(h, "level5-end.png");
 
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(WhichLevel, 5);
     EXPECT_TRUE(h.missingResources().empty());
 }

@@ -30,13 +30,8 @@ protected:
         ASSERT_TRUE(boot->launched());
         h = &boot->harness();
         WhichLevel = 5;
-        Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        Scene* scene = View5_FishIceCream::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
+        level = harness::OpenLevel<View5_FishIceCream>(*h);
         player = std::make_unique<level5::Player>(*h);
-        level = player->level();
         ASSERT_NE(level, nullptr);
     }
 

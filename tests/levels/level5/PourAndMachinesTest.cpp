@@ -13,38 +13,22 @@
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/support/GameBoot.h"
+#include "tests/support/LevelKit.h"
 
 using namespace engine;
 using harness::GameBoot;
 
 namespace {
 
-class Level5Devices : public testing::Test {
+class Level5Devices : public harness::Stage {
 protected:
+    Level5Devices() : Stage(0.8f) {}
     void SetUp() override {
-        boot = std::make_unique<GameBoot>();
-        ASSERT_TRUE(boot->launched());
-        h = &boot->harness();
-        stage = Layer::create();
-        stage->setScaleY(0.8f);
-        Scene* scene = Scene::create();
-        scene->addChild(stage);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
+        Stage::SetUp();
         Audio::getInstance()->clearCalls();
     }
 
-    [[nodiscard]] bool loopActive(const std::string& file) const {
-        for (unsigned id : Audio::getInstance()->activeLoops())
-            for (const AudioCall& call : h->audio())
-                if (call.kind == AudioCall::Kind::PlayEffect && call.id == id && call.file == file) return true;
-        return false;
-    }
-
-    std::unique_ptr<GameBoot> boot;
-    harness::Harness* h = nullptr;
-    Layer* stage = nullptr;
+    [[nodiscard]] bool loopActive(const std::string& file) const { return harness::LoopRunning(*h, file); }
 };
 
 // --- the tilting pour -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "levels/level6_icecreambox/View6_MakeIceCream.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelKit.h"
 
 namespace level6 {
 
@@ -18,20 +19,9 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-inline View6_MakeIceCream* RunningLevel(harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<View6_MakeIceCream*>(child)) return level;
-    return nullptr;
-}
+inline View6_MakeIceCream* RunningLevel(harness::Harness& h) { return harness::Running<View6_MakeIceCream>(h); }
 
-inline int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
+using harness::Praises;
 
 // Where things stand once their group has entered (layer points).
 inline constexpr Vec2 kSugarPack{223, 585};

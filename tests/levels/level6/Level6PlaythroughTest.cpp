@@ -16,57 +16,29 @@
 #include "tests/support/GameBoot.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
+using harness::LastPlay;
+using harness::Running;
+using harness::Screenshot;
 using level6::Praises;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
-
-// The id of the last play of `file`, or 0.
-unsigned LastPlay(harness::Harness& h, const std::string& file) {
-    unsigned id = 0;
-    for (const AudioCall& call : h.audio())
-        if (call.kind == AudioCall::Kind::PlayEffect && call.file == file) id = call.id;
-    return id;
-}
 
 bool Looping(unsigned id) {
     const std::vector<unsigned> loops = Audio::getInstance()->activeLoops();
     return id != 0 && std::find(loops.begin(), loops.end(), id) != loops.end();
 }
 
-void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
-
 TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     GameBoot boot;
     harness::Harness& h = boot.harness();
 
     // --- the level select, five steps of the next arrow -----------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    ASSERT_TRUE(h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8));
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     h.run(0.5f);
-    for (int step = 0; step < 5; ++step) {
-        h.tapNode(h.findSprite("LS_Next_Btn.png"));
-        h.run(4.1f);
-    }
+    harness::DriveTrucks(h, 5);
     ASSERT_EQ(WhichLevel, 6);
     h.tapNode(select->getTruck(6).cabin);
     ASSERT_TRUE(h.runUntil([&] { return level6::RunningLevel(h) != nullptr; }, 5)) << "the loading screen led in";
@@ -217,17 +189,12 @@ TEST(Level6Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(deco.DoneButton());  // the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getScale(), 0.1f) << "the overlay opened";
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     Screenshot(h, "level6-end.png");
 
     // --- home, through the loading screen, to the level select -------------------------------------------
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(WhichLevel, 6);
     EXPECT_TRUE(h.missingResources().empty());
 }

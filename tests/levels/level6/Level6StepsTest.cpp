@@ -24,12 +24,7 @@ protected:
         ASSERT_TRUE(boot->launched());
         h = &boot->harness();
         WhichLevel = 6;
-        Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        Scene* scene = View6_MakeIceCream::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        level = level6::RunningLevel(*h);
+        level = harness::OpenLevel<View6_MakeIceCream>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<level6::Player>(*h);
     }
@@ -75,14 +70,6 @@ protected:
 };
 
 bool Parked(const Node* node) { return node->getPosition() == Vec2(100000, 100000); }
-
-ParticleSystemQuad* Particle(Node* level, const std::string& plist) {
-    for (Node* child : level->getChildren()) {
-        auto* p = dynamic_cast<ParticleSystemQuad*>(child);
-        if (p && p->getResourceFile().find(plist) != std::string::npos) return p;
-    }
-    return nullptr;
-}
 
 // --- the bowl ---------------------------------------------------------------------------------------
 
@@ -198,7 +185,7 @@ TEST_F(Level6, MixingCountsOnlyInTheBowlGoesOnAfterAReleaseAndEndsAtExactly160) 
     playTo(3);
     player->press(level6::kBeater);
     player->rub(31);
-    ParticleSystemQuad* magic = Particle(level, "MagicParticle.plist");
+    ParticleSystemQuad* magic = harness::ParticleOn(level, "MagicParticle.plist");
     ASSERT_NE(magic, nullptr);
     EXPECT_TRUE(magic->isActive()) << "the held mixer sparkles";
     EXPECT_EQ(magic->getPosition(), Vec2(400, 490) + Vec2(-75, -100)) << "by the mixing head (the last move was at x 400)";

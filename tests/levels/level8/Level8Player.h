@@ -13,6 +13,7 @@
 #include "engine/render/ProgressTimer.h"
 #include "levels/level8_watermelon/View8_WaterMelonDeco.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelKit.h"
 
 namespace level8 {
 
@@ -20,37 +21,14 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-inline View8_WaterMelonDeco* RunningLevel(harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<View8_WaterMelonDeco*>(child)) return level;
-    return nullptr;
-}
+inline View8_WaterMelonDeco* RunningLevel(harness::Harness& h) { return harness::Running<View8_WaterMelonDeco>(h); }
 
-inline engine::ProgressTimer* ScoopBar(Node* level) {
-    engine::ProgressTimer* bar = nullptr;
-    level->forEachInTree([&](Node* n) {
-        if (auto* timer = dynamic_cast<engine::ProgressTimer*>(n)) bar = timer;
-    });
-    return bar;
-}
+inline engine::ProgressTimer* ScoopBar(Node* level) { return harness::LastProgressTimer(level); }
 
-inline int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
+using harness::Praises;
 
-// The canvas's alpha under a point of the level layer (the canvas image shows pixel (x, y)
-// at (x, y) of the layer).
-inline uint8_t AlphaAt(const engine::Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return engine::alphaOf(image.at(x, y));
-}
+// The canvas image shows pixel (x, y) at (x, y) of the layer, so layer points read it directly.
+using harness::AlphaAt;
 
 // Where things stand once they have arrived, in the level layer's space.
 inline constexpr Vec2 kDoor{365, 586};

@@ -17,46 +17,21 @@
 
 using namespace engine;
 using harness::GameBoot;
+using harness::PlayingLoops;
+using harness::Running;
+using harness::Screenshot;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
-
-// The file of every looped effect still playing.
-std::vector<std::string> PlayingLoops() {
-    Audio* audio = Audio::getInstance();
-    std::vector<std::string> files;
-    for (unsigned id : audio->activeLoops())
-        for (const AudioCall& call : audio->calls())
-            if (call.kind == AudioCall::Kind::PlayEffect && call.id == id) files.push_back(call.file);
-    return files;
-}
 
 TEST(Level8Playthrough, FromTheLevelSelectToTheEndAndBack) {
     GameBoot boot;
     harness::Harness& h = boot.harness();
 
     // --- the level select, seven steps of the next arrow ----------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    Sprite* next = h.findSprite("LS_Next_Btn.png");
-    ASSERT_TRUE(h.runUntil([&] { return next->isVisible(); }, 8)) << "truck 1 drove in";
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     h.run(0.5f);
-    for (int step = 1; step <= 7; ++step) {
-        h.tapNode(next);
-        h.run(4.1f);
-    }
+    harness::DriveTrucks(h, 7);
     ASSERT_EQ(WhichLevel, 8);
     h.tapNode(select->getTruck(8).cabin);
     ASSERT_TRUE(h.runUntil([&] { return level8::RunningLevel(h) != nullptr; }, 5)) << "the loading screen led in";
@@ -166,15 +141,10 @@ TEST(Level8Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     player.press(player.doneButton());
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getScale(), 0.1f) << "the overlay opened";
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     Screenshot(h, "level8-10-end.png");
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(WhichLevel, 8);
     EXPECT_TRUE(h.missingResources().empty());
 }

@@ -28,13 +28,7 @@ protected:
         ASSERT_TRUE(boot->launched());
         h = &boot->harness();
         WhichLevel = 8;
-        // The scene change that brings a level in comes with the input locked.
-        Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        Scene* scene = View8_WaterMelonDeco::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        level = level8::RunningLevel(*h);
+        level = harness::OpenLevel<View8_WaterMelonDeco>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<Player>(*h);
     }
@@ -42,10 +36,7 @@ protected:
     [[nodiscard]] Sprite* hand() const { return sprite("Common_hand.png"); }
     [[nodiscard]] Vec2 handAt() const { return hand()->getPosition(); }
     [[nodiscard]] ParticleSystemQuad* successBurst() const {
-        for (Node* child : level->getChildren())
-            if (auto* p = dynamic_cast<ParticleSystemQuad*>(child); p && p->getResourceFile() == "tool_complete.plist")
-                return p;
-        return nullptr;
+        return harness::ParticleOn(level, "tool_complete.plist");
     }
     // Hint 4 runs: the hand somewhere on its way from the dish to the slice.
     [[nodiscard]] testing::AssertionResult seedHintRuns() const {
