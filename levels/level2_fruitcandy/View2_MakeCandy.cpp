@@ -70,8 +70,7 @@ bool View2_MakeCandy::init() {
     currentCut = 1;
     layerDepth = -1;
 
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
 
     buildFrameHead();
     buildPhase();
@@ -80,10 +79,7 @@ bool View2_MakeCandy::init() {
     LevelFrame::ApplyTallScreen(this, background);
     if (isIphone5 && secondBackground) secondBackground->setScaleY(background ? background->getScaleY() : 1.34f);
     LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
+    LevelFrame::BindInput(this, LevelFrame::HandlersOf(this));
     return true;
 }
 

@@ -35,8 +35,7 @@ bool View3_MakeCandy::init() {
     if (!Layer::init()) return false;
     juice.layerDepth = -1;
 
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
 
     buildFrameHead();
     buildPhase();
@@ -45,10 +44,7 @@ bool View3_MakeCandy::init() {
     LevelFrame::ApplyTallScreen(this, background);
     if (isIphone5 && secondBackground) secondBackground->setScaleY(kTallBackgroundScaleY);
     LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
+    LevelFrame::BindInput(this, LevelFrame::HandlersOf(this));
     return true;
 }
 

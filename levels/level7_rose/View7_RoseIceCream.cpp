@@ -68,19 +68,13 @@ bool View7_RoseIceCream::init() {
     nextPetal = 1;
     eggNumber = 1;
     nextBowlLayer = 6;
-    settingPanel = LevelFrame::AddSettingPanel(this);
-    if (!settingPanel) log("%s: running without the settings overlay", kName);
+    settingPanel = LevelFrame::AddSettingPanel(this, kName);
 
     buildLayout();
     attachDevices();
     ToolCome(1);
 
-    LevelFrame::ApplyTallScreen(this, background);
-    LevelFrame::AddBottomBand(this);
-    LevelFrame::BindInput(
-        this,
-        {[this](Touch* t, Event* e) { return onTouchBegan(t, e); }, [this](Touch* t, Event* e) { onTouchMoved(t, e); },
-         [this](Touch* t, Event* e) { onTouchEnded(t, e); }, [this](KeyCode k, Event* e) { onKeyReleased(k, e); }});
+    LevelFrame::BuildTail(this, background);
     return true;
 }
 
