@@ -1,7 +1,9 @@
 #pragma once
 
-// What the level tests read and set up the same way in every level: the running layer, the
-// praise and loop sounds, canvas pixels, screenshots, and a bare stage for the shared devices.
+// What the level tests read and do the same way in every level: the running layer, logged
+// lines, praise and loop sounds, canvas pixels, screenshots, particle finders; the way from the
+// menu to a level and home again, a level opened as the loading screen opens it, the rubbing
+// and brushing gestures, and a bare stage for the shared devices.
 
 #include <gtest/gtest.h>
 

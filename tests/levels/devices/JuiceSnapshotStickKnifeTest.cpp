@@ -16,31 +16,16 @@
 #include "engine/engine.h"
 #include "engine/render/ProgressTimer.h"
 #include "tests/support/GameBoot.h"
+#include "tests/support/LevelKit.h"
 
 using namespace engine;
 using harness::GameBoot;
 
 namespace {
 
-class CandyDevices : public testing::Test {
+class CandyDevices : public harness::Stage {
 protected:
-    void SetUp() override {
-        boot = std::make_unique<GameBoot>();
-        ASSERT_TRUE(boot->launched());
-        h = &boot->harness();
-        stage = Layer::create();
-        Scene* scene = Scene::create();
-        scene->addChild(stage);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
-    }
-
-    bool logged(const std::string& part) const {
-        for (const std::string& line : h->observedTexts("enginelog"))
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
+    bool logged(const std::string& part) const { return harness::Logged(*h, part); }
 
     // A sprite of one solid colour, `w` x `h`.
     static Sprite* Solid(int w, int hgt, uint32_t argb) {
@@ -50,13 +35,9 @@ protected:
         image.pixels.assign(std::size_t(w) * std::size_t(hgt), argb);
         return Sprite::createWithTexture(Texture2D::createWithImage(std::move(image)));
     }
-
-    std::unique_ptr<GameBoot> boot;
-    harness::Harness* h = nullptr;
-    Layer* stage = nullptr;
 };
 
-uint32_t Pixel(const Image& image, int x, int glY) { return image.at(x, image.height - 1 - glY); }
+uint32_t Pixel(const Image& image, int x, int glY) { return harness::PixelAt(image, x, glY); }
 
 // --- stacked juice layers -------------------------------------------------------------------------
 

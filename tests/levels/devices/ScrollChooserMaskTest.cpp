@@ -14,6 +14,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/support/GameBoot.h"
+#include "tests/support/LevelKit.h"
 
 using namespace engine;
 using harness::GameBoot;
@@ -28,24 +29,7 @@ Sprite* Solid(int w, int h, uint32_t argb) {
     return Sprite::createWithTexture(Texture2D::createWithImage(std::move(image)));
 }
 
-class DevicesOnStage : public testing::Test {
-protected:
-    void SetUp() override {
-        boot = std::make_unique<GameBoot>();
-        ASSERT_TRUE(boot->launched());
-        h = &boot->harness();
-        stage = Layer::create();
-        Scene* scene = Scene::create();
-        scene->addChild(stage);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
-    }
-
-    std::unique_ptr<GameBoot> boot;
-    harness::Harness* h = nullptr;
-    Layer* stage = nullptr;
-};
+using DevicesOnStage = harness::Stage;
 
 // A shelf laid out as level 3's: the host's corner at (0, 365), the view 791 x 500 at (0, 230)
 // on it, switches 90 wide every 75 from content x 430 at content y 100 (layer y 695).

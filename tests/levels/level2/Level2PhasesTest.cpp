@@ -45,26 +45,14 @@ protected:
         if (before) before();
         h->clearObserved();
         Audio::getInstance()->clearCalls();
-        Scene* scene = View2_MakeCandy::createScene();
-        ASSERT_NE(scene, nullptr);
-        Director::getInstance()->replaceScene(scene);
-        h->step();
-        level = level2::RunningLevel(*h);
+        level = harness::OpenLevel<View2_MakeCandy>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<level2::Player>(*h);
     }
     [[nodiscard]] Sprite* sprite(const std::string& image) const { return h->findSprite(image); }
-    [[nodiscard]] bool logged(const std::string& part) const {
-        for (const std::string& line : h->observedTexts("enginelog"))
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
+    [[nodiscard]] bool logged(const std::string& part) const { return harness::Logged(*h, part); }
     [[nodiscard]] ParticleSystemQuad* successParticle() const {
-        for (Node* child : level->getChildren()) {
-            auto* p = dynamic_cast<ParticleSystemQuad*>(child);
-            if (p && p->getResourceFile().find("tool_complete") != std::string::npos) return p;
-        }
-        return nullptr;
+        return harness::ParticleOn(level, "tool_complete");
     }
     [[nodiscard]] Sprite* mouldLayer(int k) const { return sprite("V2_GlassForLiqDrop_1_" + std::to_string(k) + ".png"); }
     [[nodiscard]] ProgressTimer* juice(int cavity, int n) const {
@@ -475,11 +463,7 @@ protected:
     }
     Sprite* item(int tab, int n) const { return dynamic_cast<Sprite*>(h->findByTag(1000 * tab + n)); }
     Sprite* phaseNext() const { return player->nextButtons().back(); }
-    void brush(float y) {
-        h->touchDown(level, Vec2(320, y));
-        for (int i = 1; i <= 12; ++i) h->touchMove(level, Vec2(320 + 10.0f * float(i), y));
-        h->touchUp(level, Vec2(440, y));
-    }
+    void brush(float y) { harness::Brush(*h, level, y); }
 };
 
 TEST_F(Level2Decoration, TheChosenCreamAgainOnlyTurnsTheBrushBackOn) {

@@ -13,6 +13,7 @@
 #include "levels/level2_fruitcandy/View2_MakeCandy.h"
 #include "shell/GameGlobals.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelKit.h"
 
 namespace level2 {
 
@@ -20,22 +21,14 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-inline View2_MakeCandy* RunningLevel(harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<View2_MakeCandy*>(child)) return level;
-    return nullptr;
-}
+inline View2_MakeCandy* RunningLevel(harness::Harness& h) { return harness::Running<View2_MakeCandy>(h); }
 
 // Steps until a fresh level-2 scene runs in `phase`.
 inline View2_MakeCandy* WaitForScene(harness::Harness& h, int phase, const View2_MakeCandy* previous, float seconds = 3) {
-    h.runUntil([&] { return CandyViewNum == phase && RunningLevel(h) && RunningLevel(h) != previous; }, seconds);
-    View2_MakeCandy* level = RunningLevel(h);
-    return level != previous && CandyViewNum == phase ? level : nullptr;
+    return harness::WaitForPhase(h, phase, previous, seconds);
 }
 
-inline void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
+using harness::Screenshot;
 
 // Where the tables put things, in the level layer's space.
 inline constexpr Vec2 kMouldTaps[3] = {{257, 540}, {368, 545}, {486, 545}};
@@ -70,13 +63,7 @@ public:
         return buttons.empty() ? nullptr : buttons.front();
     }
 
-    void drag(Vec2 from, Vec2 to, int steps = 12) {
-        Node* layer = level();
-        h.touchDown(layer, from);
-        for (int i = 1; i <= steps; ++i)
-            h.touchMove(layer, from + (to - from) * (float(i) / float(steps)));
-        h.touchUp(layer, to);
-    }
+    void drag(Vec2 from, Vec2 to, int steps = 12) { h.drag(level(), from, to, steps); }
     void down(Vec2 p) { h.touchDown(level(), p); }
     void move(Vec2 from, Vec2 to, int steps = 8) {
         for (int i = 1; i <= steps; ++i)

@@ -17,23 +17,11 @@
 
 using namespace engine;
 using harness::GameBoot;
+using harness::PixelAt;
+using harness::Praises;
+using harness::Running;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
 
 int Loops(harness::Harness& h, const std::string& file) {
     int n = 0;
@@ -43,14 +31,8 @@ int Loops(harness::Harness& h, const std::string& file) {
 }
 
 // Whether a loop of `file` started since the log was last cleared is still playing.
-uint32_t PixelAt(const Image& image, int x, int glY) { return image.at(x, image.height - 1 - glY); }
 
-bool Looping(harness::Harness& h, const std::string& file) {
-    for (unsigned id : Audio::getInstance()->activeLoops())
-        for (const AudioCall& call : h.audio())
-            if (call.kind == AudioCall::Kind::PlayEffect && call.id == id && call.file == file) return true;
-    return false;
-}
+bool Looping(harness::Harness& h, const std::string& file) { return harness::LoopRunning(h, file); }
 
 
 TEST(Level2Playthrough, FromTheLevelSelectToTheEndAndBack) {
@@ -59,15 +41,10 @@ TEST(Level2Playthrough, FromTheLevelSelectToTheEndAndBack) {
     Random::seed(7);
 
     // --- the level select: one arrow step to truck 2 ----------------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    ASSERT_TRUE(h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8));
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     h.run(0.5f);
-    h.tapNode(h.findSprite("LS_Next_Btn.png"));
-    h.run(4.1f);  // the strip drives one truck along
+    harness::DriveTrucks(h, 1);
     ASSERT_EQ(WhichLevel, 2);
     h.tapNode(select->getTruck(2).cabin);
 
@@ -185,11 +162,7 @@ TEST(Level2Playthrough, FromTheLevelSelectToTheEndAndBack) {
         ASSERT_NE(candyBase, nullptr) << "the chosen candy's file is phase 5's candy";
         EXPECT_TRUE(candyBase->isFlippedY());
     }
-    auto brush = [&](float y) {
-        h.touchDown(level, Vec2(320, y));
-        for (int i = 1; i <= 12; ++i) h.touchMove(level, Vec2(320 + 10.0f * float(i), y));
-        h.touchUp(level, Vec2(440, y));
-    };
+    auto brush = [&](float y) { harness::Brush(h, level, y); };
     h.tapNode(item(1, 3));
     h.run(1.05f);
     brush(700);
@@ -279,16 +252,12 @@ TEST(Level2Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(phaseNext);  // the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 2);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     level2::Screenshot(h, "level2-end.png");
 
     // --- home, through the loading screen, to the level select ---------------------------------------
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(CandyViewNum, 1);
     EXPECT_EQ(CountNoOfFruitSelected, 0);
     EXPECT_EQ(WhichLevel, 2);

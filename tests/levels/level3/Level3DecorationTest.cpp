@@ -50,11 +50,7 @@ protected:
         const Image& shown = candyBase->getTexture()->getImage();
         return shown.width == 768 && shown.height == 1024 && shown.pixels == photo.pixels;
     }
-    void brush(float y) {
-        h->touchDown(level, Vec2(320, y));
-        for (int i = 1; i <= 12; ++i) h->touchMove(level, Vec2(320 + 10.0f * float(i), y));
-        h->touchUp(level, Vec2(440, y));
-    }
+    void brush(float y) { harness::Brush(*h, level, y); }
     void firstColour(int n) {
         h->tapNode(item(1, n));
         h->run(1.05f);

@@ -14,6 +14,7 @@
 #include "shell/GameGlobals.h"
 #include "tests/support/GameBoot.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelKit.h"
 
 namespace level3 {
 
@@ -21,37 +22,12 @@ using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
 
-inline View3_MakeCandy* RunningLevel(harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<View3_MakeCandy*>(child)) return level;
-    return nullptr;
-}
+inline View3_MakeCandy* RunningLevel(harness::Harness& h) { return harness::Running<View3_MakeCandy>(h); }
 
-inline int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
-
-inline uint8_t AlphaAt(const engine::Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return engine::alphaOf(image.at(x, y));
-}
-
-// The premultiplied pixel at a GL point (0 outside the picture).
-inline uint32_t PixelAt(const engine::Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return image.at(x, y);
-}
-
-inline void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
+using harness::AlphaAt;
+using harness::PixelAt;
+using harness::Praises;
+using harness::Screenshot;
 
 // Where things stand (level layer space).
 inline constexpr Vec2 kBoxTops[8] = {{106, 815}, {294, 815}, {490, 815}, {675, 815},
@@ -72,13 +48,7 @@ public:
         return buttons.empty() ? nullptr : buttons.front();
     }
     void tap(Vec2 point) { h.tap(level(), point); }
-    void drag(Vec2 from, Vec2 to, int steps = 12) {
-        Node* layer = level();
-        h.touchDown(layer, from);
-        for (int i = 1; i <= steps; ++i)
-            h.touchMove(layer, from + (to - from) * (float(i) / float(steps)));
-        h.touchUp(layer, to);
-    }
+    void drag(Vec2 from, Vec2 to, int steps = 12) { h.drag(level(), from, to, steps); }
     void pressNext() {
         Sprite* next = nextButton();
         ASSERT_NE(next, nullptr);
@@ -125,13 +95,7 @@ protected:
     void reopen(int phase) {
         WhichLevel = 3;
         CandyViewNum = phase;
-        engine::Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        engine::Scene* scene = View3_MakeCandy::createScene();
-        ASSERT_NE(scene, nullptr);
-        engine::Director::getInstance()->replaceScene(scene);
-        h->step();
-        ASSERT_EQ(h->scene(), scene);
-        level = RunningLevel(*h);
+        level = harness::OpenLevel<View3_MakeCandy>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<Player>(*h);
         engine::Audio::getInstance()->clearCalls();

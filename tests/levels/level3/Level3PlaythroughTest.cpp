@@ -15,24 +15,13 @@
 
 using namespace engine;
 using harness::GameBoot;
+using harness::Running;
+using harness::WaitForPhase;
 using level3::AlphaAt;
 using level3::PixelAt;
 
 namespace {
 
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-View3_MakeCandy* WaitForPhase(harness::Harness& h, int phase, const View3_MakeCandy* previous) {
-    h.runUntil([&] { return CandyViewNum == phase && level3::RunningLevel(h) && level3::RunningLevel(h) != previous; },
-               3);
-    return level3::RunningLevel(h);
-}
 
 bool RedDominant(uint32_t p) { return redOf(p) > greenOf(p) + 60 && redOf(p) > blueOf(p) + 60; }
 bool GreenDominant(uint32_t p) { return greenOf(p) > redOf(p) + 30 && greenOf(p) > blueOf(p) + 60; }
@@ -42,17 +31,10 @@ TEST(Level3Playthrough, FromTheLevelSelectToTheEndAndBack) {
     harness::Harness& h = boot.harness();
 
     // --- the level select, two arrow steps to truck 3 --------------------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    ASSERT_TRUE(h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8)) << "truck 1 drove in";
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     h.run(0.5f);
-    for (int step = 0; step < 2; ++step) {
-        h.tapNode(h.findSprite("LS_Next_Btn.png"));
-        h.run(4.1f);
-    }
+    harness::DriveTrucks(h, 2);
     ASSERT_EQ(WhichLevel, 3);
     h.tapNode(select->getTruck(3).cabin);
 
@@ -150,11 +132,7 @@ TEST(Level3Playthrough, FromTheLevelSelectToTheEndAndBack) {
     Sprite* phaseNext = h.findSprites("Btn_next.png").back();
     auto* canvas = dynamic_cast<RenderTexture*>(h.findByTag(3000));
     ASSERT_NE(canvas, nullptr);
-    auto brush = [&](float y) {
-        h.touchDown(level, Vec2(320, y));
-        for (int i = 1; i <= 12; ++i) h.touchMove(level, Vec2(320 + 10.0f * float(i), y));
-        h.touchUp(level, Vec2(440, y));
-    };
+    auto brush = [&](float y) { harness::Brush(h, level, y); };
     h.run(2.4f);  // the panel slides in
     h.tapNode(item(1, 3));
     h.run(1.05f);
@@ -203,15 +181,11 @@ TEST(Level3Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(phaseNext);  // the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     level3::Screenshot(h, "level3-end.png");
 
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_EQ(CandyViewNum, 1);
     EXPECT_EQ(WhichLevel, 3);
     EXPECT_TRUE(h.missingResources().empty());

@@ -21,13 +21,7 @@ protected:
         ASSERT_TRUE(boot->launched());
         h = &boot->harness();
         WhichLevel = 7;
-        // The scene change that brings a level in comes with the input locked.
-        engine::Director::getInstance()->getEventDispatcher()->setEnabled(false);
-        engine::Scene* scene = View7_RoseIceCream::createScene();
-        ASSERT_NE(scene, nullptr);
-        engine::Director::getInstance()->replaceScene(scene);
-        h->step();
-        level = RunningLevel(*h);
+        level = harness::OpenLevel<View7_RoseIceCream>(*h);
         ASSERT_NE(level, nullptr);
         player = std::make_unique<Player>(*h);
         engine::Audio::getInstance()->clearCalls();

@@ -13,6 +13,7 @@
 #include "engine/ui/ScrollView.h"
 #include "levels/level7_rose/View7_RoseIceCream.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LevelKit.h"
 
 namespace level7 {
 
@@ -21,32 +22,11 @@ using engine::Sprite;
 using engine::Vec2;
 using Level = View7_RoseIceCream;
 
-inline Level* RunningLevel(harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<Level*>(child)) return level;
-    return nullptr;
-}
+inline Level* RunningLevel(harness::Harness& h) { return harness::Running<Level>(h); }
 
-inline void Screenshot(harness::Harness& h, const std::string& name) { EXPECT_TRUE(h.screenshot(name)) << name; }
-
-inline int Praises(harness::Harness& h) {
-    int n = 0;
-    for (const char* clip : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "perfect.mp3", "Well_Done.mp3"})
-        n += h.plays(clip);
-    return n;
-}
-
-// Files of the looped effects still playing.
-inline std::vector<std::string> PlayingLoops() {
-    engine::Audio* audio = engine::Audio::getInstance();
-    std::vector<std::string> files;
-    for (unsigned id : audio->activeLoops())
-        for (const engine::AudioCall& call : audio->calls())
-            if (call.kind == engine::AudioCall::Kind::PlayEffect && call.id == id) files.push_back(call.file);
-    return files;
-}
+using harness::PlayingLoops;
+using harness::Praises;
+using harness::Screenshot;
 
 class Player {
 public:
@@ -70,22 +50,10 @@ public:
     [[nodiscard]] Sprite* tool(int n) const { return level()->PanelTool(n); }
 
     void tap(Vec2 point) { h.tap(level(), point); }
-    void drag(Vec2 from, Vec2 to, int steps = 12) {
-        Node* layer = level();
-        h.touchDown(layer, from);
-        for (int i = 1; i <= steps; ++i) h.touchMove(layer, from + (to - from) * (float(i) / float(steps)));
-        h.touchUp(layer, to);
-    }
+    void drag(Vec2 from, Vec2 to, int steps = 12) { h.drag(level(), from, to, steps); }
     // Down at `from`, then `moves` moves between x `left` and `right` at height `y`, then up.
     void rub(Vec2 from, float y, int moves, float left, float right) {
-        Node* layer = level();
-        h.touchDown(layer, from);
-        for (int i = 0; i < moves; ++i) {
-            const float t = float(i % 20) / 19.0f;
-            const float x = (i / 20) % 2 == 0 ? left + (right - left) * t : right - (right - left) * t;
-            h.touchMove(layer, Vec2(x, y));
-        }
-        h.touchUp(layer, Vec2(left, y));
+        harness::Rub(h, level(), from, y, moves, left, right);
     }
 
     static bool Ready(const Node* node) {

@@ -18,25 +18,12 @@
 #include "tests/support/GameBoot.h"
 
 using namespace engine;
+using harness::AlphaAt;
 using harness::GameBoot;
+using harness::Running;
 using level7::Level;
 
 namespace {
-
-template <class T>
-T* Running(harness::Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (Node* child : h.scene()->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
-
-uint8_t AlphaAt(const Image& image, Vec2 glPoint) {
-    const int x = static_cast<int>(glPoint.x);
-    const int y = image.height - 1 - static_cast<int>(glPoint.y);
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    return alphaOf(image.at(x, y));
-}
 
 // Ids of the effects started from `file`, in order.
 std::vector<unsigned> Ids(const std::string& file) {
@@ -61,12 +48,8 @@ TEST(Level7Playthrough, FromTheLevelSelectToTheEndAndBack) {
     harness::Harness& h = boot.harness();
 
     // --- the level select, six steps of the next arrow to level 7 -------------------------------
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 7));
-    h.run(1.5f);
-    h.tapNode(h.findSprite("MS_Play.png"));
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
-    LevelScreen* select = Running<LevelScreen>(h);
-    ASSERT_TRUE(h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8)) << "the drive-in";
+    LevelScreen* select = harness::OpenLevelSelect(h);
+    ASSERT_NE(select, nullptr);
     for (int step = 1; step <= 6; ++step) {
         h.tapNode(h.findSprite("LS_Next_Btn.png"));
         ASSERT_TRUE(h.runUntil([&] { return select->getTruckStrip()->getNumberOfRunningActions() == 0; }, 5));
@@ -178,15 +161,11 @@ TEST(Level7Playthrough, FromTheLevelSelectToTheEndAndBack) {
     h.run(0.5f);
     h.tapNode(deco.DoneButton());  // the level end
     EXPECT_EQ(h.plays("cheer.mp3"), 1);
-    h.run(0.6f);
-    Sprite* home = h.findSprite("SettingItem2.png");
+    Sprite* home = harness::EndOverlayHome(h);
     ASSERT_NE(home, nullptr);
-    EXPECT_GT(home->getNumberOfRunningActions(), 0u) << "its home button pulses";
     level7::Screenshot(h, "level7-11-end.png");
 
-    h.run(1.0f);
-    h.tapNode(home);
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 6));
+    ASSERT_TRUE(harness::GoHome(h, home));
     EXPECT_TRUE(h.missingResources().empty());
 }
 
