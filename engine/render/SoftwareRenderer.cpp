@@ -648,6 +648,9 @@ SoftwareRenderer::Box SoftwareRenderer::footprint(const DrawQuad& drawn, const B
     DrawQuad quad = drawn;
     Vec2 corners[4];
     Box box;
+    // A quad off its clip needs no pixels, so it is not trimmed to them either.
+    if (!placeQuad(quad, corners, box, false) || box.intersect(clip).empty()) return {};
+    quad = drawn;
     if (!placeQuad(quad, corners, box)) return {};
     return box.intersect(clip);
 }
@@ -663,20 +666,23 @@ uint64_t bitsOf(float f) {
 
 uint64_t SoftwareRenderer::Op::hash() const {
     uint64_t h = mixed(0xcbf29ce484222325ull, uint64_t(kind));
+    auto two = [&](float x, float y) { h = mixed(h, bitsOf(x) | bitsOf(y) << 32); };
     switch (kind) {
         case Kind::Quad: {
             const DrawQuad& q = quad;
-            h = mixed(h, reinterpret_cast<uintptr_t>(q.texture));
-            h = mixed(h, version);
-            for (float f : {q.rect.origin.x, q.rect.origin.y, q.rect.size.width, q.rect.size.height, q.transform.a,
-                            q.transform.b, q.transform.c, q.transform.d, q.transform.tx, q.transform.ty})
-                h = mixed(h, bitsOf(f));
+            h = mixed(h, reinterpret_cast<uintptr_t>(q.texture) ^ version << 48 ^ version);
+            two(q.rect.origin.x, q.rect.origin.y);
+            two(q.rect.size.width, q.rect.size.height);
+            two(q.transform.a, q.transform.b);
+            two(q.transform.c, q.transform.d);
+            two(q.transform.tx, q.transform.ty);
             return mixed(h, uint64_t(q.color.r) | uint64_t(q.color.g) << 8 | uint64_t(q.color.b) << 16 |
                                 uint64_t(q.opacity) << 24 | uint64_t(q.blend.src) << 32 | uint64_t(q.blend.dst) << 40 |
                                 uint64_t(q.flipX) << 48 | uint64_t(q.flipY) << 49);
         }
         case Kind::PushClip:
-            for (float f : {clip.origin.x, clip.origin.y, clip.size.width, clip.size.height}) h = mixed(h, bitsOf(f));
+            two(clip.origin.x, clip.origin.y);
+            two(clip.size.width, clip.size.height);
             return h;
         case Kind::PushStencil:
             h = mixed(mixed(h, bitsOf(threshold)), uint64_t(inverted));
@@ -865,17 +871,13 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     next_.ops.clear();
     Recorder recorder(next_.ops);
     if (scene) scene->visit(recorder, AffineTransform::IDENTITY);
-    next_.placed.assign(next_.ops.size(), {});
-    bool same = last_.valid && next_.ops.size() == last_.ops.size();
-    for (std::size_t i = 0; i < next_.ops.size(); ++i) {
-        next_.placed[i].hash = next_.ops[i].hash();
-        same = same && next_.placed[i].hash == last_.placed[i].hash;
-    }
-    if (same && next_.ops == last_.ops) {
+    if (last_.valid && next_.ops == last_.ops) {
         // The same drawing of the same textures: the surface already shows it.
         changed_.clear();
         return;
     }
+    next_.placed.assign(next_.ops.size(), {});
+    for (std::size_t i = 0; i < next_.ops.size(); ++i) next_.placed[i].hash = next_.ops[i].hash();
     ++frame_;
     if (last_.valid) matchOps();
     placeOps();
