@@ -807,23 +807,34 @@ std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) cons
 const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
                                                               const Box& at, pixman_image_t* source,
                                                               pixman_image_t* mask, bool mayMake) {
-    std::vector<Scaled>& kept = scaled_[key];
-    for (Scaled& s : kept) {
-        if (s.at.width() != at.width() || s.at.height() != at.height()) continue;
-        const int64_t k = at.x0 - s.at.x0, j = at.y0 - s.at.y0;
-        if (int64_t(tx) == int64_t(s.tx) - int64_t(key.a) * k - int64_t(key.c) * j &&
-            int64_t(ty) == int64_t(s.ty) - int64_t(key.b) * k - int64_t(key.d) * j) {
+    ScaledSet& set = scaled_[key];
+    auto movedBy = [&](int32_t fromX, int32_t fromY, const Box& from) {
+        if (from.width() != at.width() || from.height() != at.height()) return false;
+        const int64_t k = at.x0 - from.x0, j = at.y0 - from.y0;
+        return int64_t(tx) == int64_t(fromX) - int64_t(key.a) * k - int64_t(key.c) * j &&
+               int64_t(ty) == int64_t(fromY) - int64_t(key.b) * k - int64_t(key.d) * j;
+    };
+    // Drawn last frame at a place no whole-pixel move reaches: it drifts by fractions, and an
+    // image made now would not be drawn twice.
+    const bool drifting = set.drawn && set.seen + 1 == frame_ && !movedBy(set.seenX, set.seenY, set.seenAt);
+    set.drawn = true;
+    set.seen = frame_;
+    set.seenX = tx;
+    set.seenY = ty;
+    set.seenAt = at;
+    for (Scaled& s : set.images) {
+        if (movedBy(s.tx, s.ty, s.at)) {
             s.lastUse = frame_;
             ++stats_.scaledReused;
             return &s;
         }
     }
     const std::size_t bytes = static_cast<std::size_t>(at.width()) * at.height() * 4;
-    if (!mayMake || bytes > kScaledBudget / 4) return nullptr;
+    if (!mayMake || drifting || bytes > kScaledBudget / 4) return nullptr;
     while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
     }
     ++stats_.scaledMade;
-    Scaled& s = kept.emplace_back();
+    Scaled& s = set.images.emplace_back();
     s.tx = tx;
     s.ty = ty;
     s.at = at;
@@ -840,10 +851,10 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
 bool SoftwareRenderer::dropOldestScaled() {
     std::vector<Scaled>* oldestList = nullptr;
     std::size_t oldest = 0;
-    for (auto& [key, list] : scaled_)
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse) {
-                oldestList = &list;
+    for (auto& [key, set] : scaled_)
+        for (std::size_t i = 0; i < set.images.size(); ++i)
+            if (!oldestList || set.images[i].lastUse < (*oldestList)[oldest].lastUse) {
+                oldestList = &set.images;
                 oldest = i;
             }
     if (!oldestList) return false;
@@ -856,13 +867,13 @@ bool SoftwareRenderer::dropOldestScaled() {
 // versions are never reused.
 void SoftwareRenderer::dropStaleScaled() {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        std::vector<Scaled>& list = it->second;
-        std::erase_if(list, [&](const Scaled& s) {
+        ScaledSet& set = it->second;
+        std::erase_if(set.images, [&](const Scaled& s) {
             if (frame_ - s.lastUse <= kScaledFrames) return false;
             scaledBytes_ -= s.pixels.size() * 4;
             return true;
         });
-        it = list.empty() ? scaled_.erase(it) : std::next(it);
+        it = set.images.empty() && frame_ - set.seen > 1 ? scaled_.erase(it) : std::next(it);
     }
 }
 

@@ -217,7 +217,15 @@ private:
     std::vector<Box> damageRects_;
     uint64_t frame_ = 0;
     uint64_t rendered_ = 0;
-    std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;
+    // The images of one key, and where it was drawn last.
+    struct ScaledSet {
+        std::vector<Scaled> images;
+        bool drawn = false;
+        uint64_t seen = 0;  // the frame
+        int32_t seenX = 0, seenY = 0;
+        Box seenAt;
+    };
+    std::unordered_map<ScaledKey, ScaledSet, ScaledKeyHash> scaled_;
     std::size_t scaledBytes_ = 0;
 
     const Texture2D* selfTexture_ = nullptr;
