@@ -281,7 +281,9 @@ TEST_F(RenderCache, ChangesOfTheDrawingOrderMatchWholeRedraws) {
     };
     const Change changes[] = {
         {"a sprite added between two others",
-         [](Scene* scene, std::vector<Sprite*>&) { scene->addChild(placed(solidSprite(9, 9, {250, 0, 0}), 33, 41), 2); }},
+         [](Scene* scene, std::vector<Sprite*>&) {
+             scene->addChild(placed(solidSprite(9, 9, {250, 0, 0}), 33, 41), 2);
+         }},
         {"a sprite taken away", [](Scene*, std::vector<Sprite*>& stack) { stack[3]->removeFromParent(); }},
         {"two overlapping sprites trading places",
          [](Scene*, std::vector<Sprite*>& stack) {
@@ -390,7 +392,8 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
         ASSERT_TRUE(samePixels(cached.surface(), whole.surface()));
         switch (step.item) {
             case Image::Makes:
-                EXPECT_EQ(cached.stats().scaledMade, &step == &steps[0] ? 2u : 1u) << "the item's, the first the backdrop's too";
+                EXPECT_EQ(cached.stats().scaledMade, &step == &steps[0] ? 2u : 1u)
+                    << "the item's, the first the backdrop's too";
                 break;
             case Image::Reuses:
                 EXPECT_EQ(cached.stats().scaledMade, 0u);

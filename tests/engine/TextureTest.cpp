@@ -433,6 +433,43 @@ TEST_F(Textures, AFrameDecodesWhatItShowsAndNothingElse) {
     EXPECT_EQ(lazily.surface().pixels, atLoad.surface().pixels);
 }
 
+// Files whose chunks are whole but whose pixels are not there pass the load and fail when they
+// are decoded, alone or together with others: each says so once and shows the missing-resource
+// board, and the good ones beside them are drawn as they are.
+TEST_F(TexturesLenient, FilesThatFailOnlyWhenDecodedShowTheBoard) {
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(root + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write("hollow1.png", pngClaiming(400, 300));
+    write("hollow2.png", pngClaiming(300, 400));
+    writeFixture(root + "whole.png", 400, 300, 10, 200, 30);
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "together" : "one at a time");
+        cache()->removeAllTextures();
+        std::vector<Texture2D*> textures;
+        for (const char* name : {"hollow1.png", "hollow2.png", "whole.png"}) {
+            textures.push_back(cache()->addImage(name));
+            ASSERT_NE(textures.back(), nullptr) << name << " passes the load";
+            EXPECT_FALSE(textures.back()->isDecoded());
+        }
+        const std::size_t logged = h().observedTexts("enginelog").size();
+        if (together) {
+            Texture2D::decodeAll({textures.begin(), textures.end()});
+        } else {
+            for (Texture2D* t : textures) (void)t->getImage();
+        }
+        EXPECT_EQ(h().observedTexts("enginelog").size(), logged + 2);
+        for (Texture2D* t : textures) EXPECT_TRUE(t->isDecoded());
+        const Image& board = textures[0]->getImage();
+        EXPECT_EQ(board.width, 400);
+        EXPECT_EQ(board.at(0, 0), packARGB(255, 255, 255, 255));
+        EXPECT_EQ(board.at(8, 0), packARGB(255, 255, 0, 255));
+        EXPECT_EQ(textures[1]->getImage().height, 400);
+        EXPECT_EQ(textures[2]->getImage().at(399, 299), packARGB(255, 10, 200, 30));
+    }
+}
+
 TEST_F(TexturesLenient, BrokenFilesFailAtLoadLazilyOrNot) {
     std::vector<uint8_t> good;
     ASSERT_TRUE(encodePNG(solidImage(16, 16, 10, 200, 30), good));
