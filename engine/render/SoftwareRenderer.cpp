@@ -703,16 +703,10 @@ class SoftwareRenderer::Recorder final : public Renderer {
 public:
     explicit Recorder(std::vector<Op>& ops) : ops_(ops) {}
     void drawQuad(const DrawQuad& quad) override {
-        Op& op = ops_.emplace_back();
-        op.quad = quad;
-        op.version = quad.texture ? quad.texture->getVersion() : 0;
+        ops_.emplace_back(quad, quad.texture ? quad.texture->getVersion() : 0);
     }
-    void pushClipRect(const Rect& rect) override {
-        Op& op = ops_.emplace_back();
-        op.kind = Op::Kind::PushClip;
-        op.clip = rect;
-    }
-    void popClip() override { ops_.emplace_back().kind = Op::Kind::PopClip; }
+    void pushClipRect(const Rect& rect) override { ops_.emplace_back(Op::Kind::PushClip).clip = rect; }
+    void popClip() override { ops_.emplace_back(Op::Kind::PopClip); }
     void pushStencil(const std::function<void(Renderer&)>& drawStencil, float alphaThreshold, bool inverted) override {
         Op op;
         op.kind = Op::Kind::PushStencil;
@@ -722,7 +716,7 @@ public:
         if (drawStencil) drawStencil(inner);
         ops_.push_back(std::move(op));
     }
-    void popStencil() override { ops_.emplace_back().kind = Op::Kind::PopStencil; }
+    void popStencil() override { ops_.emplace_back(Op::Kind::PopStencil); }
 
 private:
     std::vector<Op>& ops_;

@@ -113,6 +113,10 @@ private:
         float threshold = 0;
         bool inverted = false;
         std::vector<Op> inner;  // a stencil's own drawing
+        // Spelled out, so that recording a frame fills in each op without clearing it first.
+        Op() {}
+        Op(const DrawQuad& q, uint64_t v) : quad(q), version(v) {}
+        explicit Op(Kind k) : kind(k) {}
         bool operator==(const Op& o) const;
         [[nodiscard]] uint64_t hash() const;
     };
