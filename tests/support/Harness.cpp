@@ -127,7 +127,10 @@ void Harness::queueTouch(TouchPhase phase, Vec2 view) {
         case TouchPhase::Began: record("down", view); break;
         case TouchPhase::Moved: record("move", view); break;
         case TouchPhase::Ended: record("up", view); break;
-        case TouchPhase::Cancelled: record("cancel", view); break;
+        case TouchPhase::Cancelled:
+            // A script has no cancel; the line says where the recording cannot be replayed.
+            if (recording_) std::fprintf(recording_, "# a cancelled touch here cannot be replayed\n");
+            break;
     }
     Director::getInstance()->getEventDispatcher()->queueTouch(phase, view);
 }
@@ -190,10 +193,12 @@ void Harness::pressBack() {
 }
 
 void Harness::enterBackground() {
+    record("background");
     if (app_) app_->applicationDidEnterBackground();
 }
 
 void Harness::enterForeground() {
+    record("foreground");
     if (app_) app_->applicationWillEnterForeground();
 }
 
