@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/SoftwareRenderer.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace {
@@ -390,6 +391,46 @@ TEST_F(Textures, PixelsAreDecodedOnFirstUseOnly) {
     EXPECT_TRUE(texture->isDecoded());
     (void)texture->getImage();
     EXPECT_EQ(Texture2D::decodeCount(), before + 1);
+}
+
+// A frame decodes the files it shows, several at once (enough pixels for worker threads), and
+// leaves alone what it does not show: a sprite off the window or fully faded. Its pixels are
+// those of files decoded at load.
+TEST_F(Textures, AFrameDecodesWhatItShowsAndNothingElse) {
+    for (int i = 0; i < 6; ++i)
+        writeFixture(root + "big" + std::to_string(i) + ".png", 400, 300, uint8_t(40 * i), 90, uint8_t(250 - 40 * i));
+    auto build = [&] {
+        Scene* scene = runNewScene();
+        std::vector<Sprite*> sprites;
+        for (int i = 0; i < 6; ++i) {
+            Sprite* s = Sprite::create("big" + std::to_string(i) + ".png");
+            s->setScale(0.2f + 0.05f * float(i));
+            s->setRotation(float(7 * i));
+            s->setPosition(30 + 25 * float(i), 40 + 9 * float(i));
+            scene->addChild(s, i);
+            sprites.push_back(s);
+        }
+        sprites[4]->setPosition(900, 40);  // off the window
+        sprites[5]->setOpacity(0);
+        h().step();
+        return std::make_pair(scene, sprites);
+    };
+    const uint64_t before = Texture2D::decodeCount();
+    auto [scene, sprites] = build();
+    EXPECT_EQ(Texture2D::decodeCount(), before);
+    SoftwareRenderer lazily(160, 120);
+    lazily.renderScene(scene);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(sprites[std::size_t(i)]->getTexture()->isDecoded(), i < 4) << "sprite " << i;
+    EXPECT_EQ(Texture2D::decodeCount(), before + 4);
+
+    Texture2D::setLazyDecoding(false);
+    cache()->removeAllTextures();
+    auto [again, unused] = build();
+    SoftwareRenderer atLoad(160, 120);
+    atLoad.setCaching(false);
+    atLoad.renderScene(again);
+    Texture2D::setLazyDecoding(true);
+    EXPECT_EQ(lazily.surface().pixels, atLoad.surface().pixels);
 }
 
 TEST_F(TexturesLenient, BrokenFilesFailAtLoadLazilyOrNot) {
