@@ -441,6 +441,19 @@ bool wideVectors = [] {
 }();
 #endif
 
+// std::floor and std::ceil without a call into the maths library (the baseline instruction set
+// has no rounding instruction), the same for every value the rows take.
+inline double floorOf(double x) {
+    if (!(std::fabs(x) < 4.5e15)) return std::floor(x);
+    const double t = double(int64_t(x));
+    return t > x ? t - 1 : t;
+}
+inline double ceilOf(double x) {
+    if (!(std::fabs(x) < 4.5e15)) return std::ceil(x);
+    const double t = double(int64_t(x));
+    return t < x ? t + 1 : t;
+}
+
 template <Sink sink>
 void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const SoftwareRenderer::Box& box, uint32_t* out,
                   int outStride, uint8_t* cover) {
@@ -449,6 +462,9 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
     const uint32_t* pixels = r.pixels;
     const bool modulated = r.modulate != 0xffffffffu;
     const Modulation by = modulation(r.modulate);
+    // 16.16 fixed point, texel centres at whole numbers.
+    auto fixed = [](double x) { return int64_t(floorOf(x * 65536.0 + 0.5)); };
+    const int64_t stepU = fixed(r.m.a), stepV = fixed(r.m.b);
     for (int j = 0; j < box.height(); ++j) {
         uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
         if constexpr (sink == Sink::Scratch) std::fill(dst, dst + box.width(), 0u);
@@ -470,17 +486,15 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
             limit(u, r.m.a, r.u0, r.u1);
             limit(v, r.m.b, r.v0, r.v1);
         }
-        int i0 = int(std::max(0.0, std::ceil(lo - 1e-9))), i1 = int(std::min(double(bw), std::ceil(hi - 1e-9)));
+        int i0 = int(std::max(0.0, ceilOf(lo - 1e-9))), i1 = int(std::min(double(bw), ceilOf(hi - 1e-9)));
         if (std::max(i0, c0) >= std::min(i1, c1)) continue;
-        // 16.16 fixed point, texel centres at whole numbers.
-        auto fixed = [](double x) { return int64_t(std::floor(x * 65536.0 + 0.5)); };
         int64_t su = fixed(u + r.m.a * i0 - 0.5), sv = fixed(v + r.m.b * i0 - 0.5);
-        int64_t du = fixed(r.m.a), dv = fixed(r.m.b);
+        int64_t du = stepU, dv = stepV;
         if (r.snap) {
             // Samples on texel boundaries take the texel a mirror image of the unflipped
             // placement would: columns round half up going right, rows half down going down.
-            auto halfUp = [](double x) { return std::floor(x + 0.5 + 1e-3); };
-            auto halfDown = [](double x) { return std::ceil(x - 0.5 - 1e-3); };
+            auto halfUp = [](double x) { return floorOf(x + 0.5 + 1e-3); };
+            auto halfDown = [](double x) { return ceilOf(x - 0.5 - 1e-3); };
             const double x = u + r.m.a * i0 - 0.5, y = v - 0.5;
             su = int64_t(r.m.a > 0 ? halfUp(x) : halfDown(x)) * 65536;
             sv = int64_t(r.m.d > 0 ? halfDown(y) : halfUp(y)) * 65536;
