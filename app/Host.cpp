@@ -103,6 +103,8 @@ bool Host::prepare() {
         say("cannot make the frame texture: %s", SDL_GetError());
         return false;
     }
+    // The picture is opaque: copied over the window it replaces what is there.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     sdlAudio_ = SdlAudio::openDevice();
     if (sdlAudio_) engine::Audio::getInstance()->setBackend(std::make_unique<SdlAudio>());
     return true;
@@ -232,39 +234,46 @@ void Host::handle(const SDL_Event& e) {
 
 void Host::present() {
     if (!texture_) return;
-    const OverlayState overlay = OverlayState::current();
-    const uint64_t frame = renderer_ ? renderer_->framesRendered() : 0;
-    const bool sameBanner = overlay.banner == shownBanner_ && overlay.bannerHeight == shownBannerHeight_;
-    std::vector<PixelRect> changed, updated;
-    bool partial = false;
-    if (renderer_ && shownFrame_ != 0 && sameBanner && overlay.card.empty() && composed_.width == options_.width &&
-        composed_.height == options_.height) {
-        if (frame == shownFrame_) {
-            partial = true;  // nothing new was drawn: the texture shows it already
-        } else if (frame == shownFrame_ + 1) {
-            for (const auto& b : renderer_->changedBoxes()) changed.push_back({b.x0, b.y0, b.width(), b.height()});
-            partial = composeChanged(renderer_->surface(), changed, overlay, composed_, updated);
-        }
+    static const engine::Image none;
+    changed_.clear();
+    if (renderer_)
+        for (const auto& b : renderer_->changedBoxes()) changed_.push_back({b.x0, b.y0, b.width(), b.height()});
+    composer_.present(renderer_ ? renderer_->surface() : none, renderer_ ? renderer_->framesRendered() : 0, changed_,
+                      OverlayState::current(), options_.width, options_.height, memory_);
+    // The texture is opaque and replaces what it covers (its blend mode is none); only a
+    // letterboxed window has bars around it to clear.
+    if (!textureCoversWindow()) {
+        SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
+        SDL_RenderClear(sdlRenderer_);
     }
-    if (partial) {
-        // Only what the frame changed goes up.
-        for (const PixelRect& r : updated) {
-            const SDL_Rect rect{r.x, r.y, r.w, r.h};
-            SDL_UpdateTexture(texture_, &rect,
-                              &composed_.pixels[std::size_t(r.y) * std::size_t(composed_.width) + std::size_t(r.x)],
-                              composed_.width * 4);
-        }
-    } else {
-        const engine::Image& picture = composed(false);
-        SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(), picture.width * 4);
-    }
-    shownFrame_ = overlay.card.empty() ? frame : 0;
-    shownBanner_ = overlay.banner;
-    shownBannerHeight_ = overlay.bannerHeight;
-    SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
-    SDL_RenderClear(sdlRenderer_);
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(sdlRenderer_);
+}
+
+bool Host::TextureMemory::lock(const PixelRect& r, uint32_t*& pixels, int& pitch) {
+    const SDL_Rect rect{r.x, r.y, r.w, r.h};
+    void* memory = nullptr;
+    if (!texture_ || SDL_LockTexture(texture_, &rect, &memory, &pitch) != 0) {
+        if (!failed_)
+            engine::androidLog(engine::LOG_WARN, kTag, "cannot lock the frame texture: %s", SDL_GetError());
+        failed_ = true;
+        return false;
+    }
+    pixels = static_cast<uint32_t*>(memory);
+    return true;
+}
+
+void Host::TextureMemory::unlock() { SDL_UnlockTexture(texture_); }
+
+bool Host::textureCoversWindow() const {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &outW, &outH) != 0) return false;
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(sdlRenderer_, &viewport);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(sdlRenderer_, &sx, &sy);
+    return viewport.x == 0 && viewport.y == 0 && float(viewport.w) * sx >= float(outW) &&
+           float(viewport.h) * sy >= float(outH);
 }
 
 void Host::shutdown() {
