@@ -97,13 +97,18 @@ bool Host::prepare() {
     // frame pixels.
     SDL_RenderSetLogicalSize(sdlRenderer_, options_.width, options_.height);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 options_.width, options_.height);
+    // The picture is opaque: a texture without alpha is what a window surface is made of, so
+    // the software renderer copies it over the window row by row instead of converting it.
+    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, options_.width,
+                                 options_.height);
+    if (!texture_)
+        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     options_.width, options_.height);
     if (!texture_) {
         say("cannot make the frame texture: %s", SDL_GetError());
         return false;
     }
-    // The picture is opaque: copied over the window it replaces what is there.
+    // Copied over the window, the texture replaces what is there.
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     sdlAudio_ = SdlAudio::openDevice();
     if (sdlAudio_) engine::Audio::getInstance()->setBackend(std::make_unique<SdlAudio>());
@@ -274,6 +279,14 @@ bool Host::textureCoversWindow() const {
     SDL_RenderGetScale(sdlRenderer_, &sx, &sy);
     return viewport.x == 0 && viewport.y == 0 && float(viewport.w) * sx >= float(outW) &&
            float(viewport.h) * sy >= float(outH);
+}
+
+bool Host::readWindow(engine::Image& out) const {
+    if (!sdlRenderer_) return false;
+    out.width = options_.width;
+    out.height = options_.height;
+    out.pixels.assign(std::size_t(out.width) * std::size_t(out.height), 0u);
+    return SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), out.width * 4) == 0;
 }
 
 void Host::shutdown() {

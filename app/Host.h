@@ -29,6 +29,11 @@ public:
     // audio. False (with a message on stderr) when the run cannot start.
     bool prepare();
 
+protected:
+    // What the window shows now, read back from it. False when there is no window or it
+    // cannot be read.
+    bool readWindow(engine::Image& out) const;
+
 private:
     void runWindow() override;
     void handle(const SDL_Event& e);
