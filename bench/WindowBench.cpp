@@ -68,7 +68,8 @@ public:
     void update(const PixelRect& r, const Image& from) {
         for (int y = r.y; y < r.y + r.h; ++y)
             std::memcpy(&pixels_[std::size_t(y) * std::size_t(w_) + std::size_t(r.x)],
-                        &from.pixels[std::size_t(y) * std::size_t(from.width) + std::size_t(r.x)], std::size_t(r.w) * 4);
+                        &from.pixels[std::size_t(y) * std::size_t(from.width) + std::size_t(r.x)],
+                        std::size_t(r.w) * 4);
     }
     void* data() { return pixels_.data(); }
 
@@ -87,7 +88,8 @@ void Texture(benchmark::State& state, int w, int h, bool changed) {
     for (auto _ : state) {
         // A frame number that skips one makes the composer compose whole.
         frame += changed ? 1 : 2;
-        composer.present(game, frame, changed ? someTiles(int(frame)) : std::vector<PixelRect>{}, overlay, w, h, memory);
+        const std::vector<PixelRect> tiles = changed ? someTiles(int(frame)) : std::vector<PixelRect>{};
+        composer.present(game, frame, tiles, overlay, w, h, memory);
         benchmark::DoNotOptimize(memory.data());
     }
 }

@@ -58,14 +58,16 @@ public:
         out.height = h_;
         out.pixels.resize(std::size_t(w_) * std::size_t(h_));
         for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) out.pixels[std::size_t(y) * std::size_t(w_) + std::size_t(x)] = data_[index(x, y)];
+            for (int x = 0; x < w_; ++x)
+                out.pixels[std::size_t(y) * std::size_t(w_) + std::size_t(x)] = data_[index(x, y)];
         return out;
     }
     // Nothing was written outside the picture: not past a row's end, not above or below.
     [[nodiscard]] bool guardsIntact() const {
         for (int y = -1; y <= h_; ++y)
             for (int x = 0; x < stride_; ++x)
-                if ((y < 0 || y == h_ || x >= w_) && data_[std::size_t(y + 1) * std::size_t(stride_) + std::size_t(x)] != kGuard)
+                if ((y < 0 || y == h_ || x >= w_) &&
+                    data_[std::size_t(y + 1) * std::size_t(stride_) + std::size_t(x)] != kGuard)
                     return false;
         return true;
     }
@@ -94,13 +96,16 @@ struct Step {
 // lower than its letters, the banner leaves; on the way the window misses a frame, and a frame
 // comes that changed nothing.
 const Step kSteps[] = {
-    {1, "", 0, ""},          {1, "", 0, ""},          {1, "home", 20, ""},     {1, "home", 20, ""},
-    {0, "home", 20, ""},     {1, "home", 20, ""},     {2, "home", 20, ""},     {1, "home", 20, ""},
-    {1, "level", 20, ""},    {1, "level", 20, ""},    {1, "level", 11, ""},    {1, "level", 11, ""},
+    {1, "", 0, ""},         {1, "", 0, ""},                                        // no ad
+    {1, "home", 20, ""},    {1, "home", 20, ""},    {0, "home", 20, ""},           // a banner arrives
+    {1, "home", 20, ""},    {2, "home", 20, ""},    {1, "home", 20, ""},           // a frame missed
+    {1, "level", 20, ""},   {1, "level", 20, ""},                                  // new text
+    {1, "level", 11, ""},   {1, "level", 11, ""},                                  // lower
     {1, "level", 11, "gameover"}, {1, "level", 11, "gameover"}, {0, "level", 11, "gameover"},
-    {1, "level", 11, ""},    {1, "level", 11, ""},    {1, "level", 3, ""},     {1, "level", 3, ""},
-    {1, "", 0, ""},          {1, "", 0, ""},          {1, "", 0, "rewarded"},  {1, "", 0, ""},
-    {1, "", 0, ""},
+    {1, "level", 11, ""},   {1, "level", 11, ""},                                  // the card gone
+    {1, "level", 3, ""},    {1, "level", 3, ""},                                   // lower than letters
+    {1, "", 0, ""},         {1, "", 0, ""},                                        // the banner gone
+    {1, "", 0, "rewarded"}, {1, "", 0, ""},         {1, "", 0, ""},
 };
 
 // A few boxes of the game's frame get new pixels, some at its edges.
@@ -108,7 +113,8 @@ std::vector<PixelRect> changeSome(Image& game, std::mt19937& random) {
     std::vector<PixelRect> changed;
     for (int k = 0; k < 3; ++k) {
         const int x = int(random() % kGameW), y = int(random() % kGameH);
-        const PixelRect r{x, y, std::min(kGameW - x, 1 + int(random() % 20)), std::min(kGameH - y, 1 + int(random() % 20))};
+        const int w = std::min(kGameW - x, 1 + int(random() % 20)), h = std::min(kGameH - y, 1 + int(random() % 20));
+        const PixelRect r{x, y, w, h};
         for (int yy = r.y; yy < r.y + r.h; ++yy)
             for (int xx = r.x; xx < r.x + r.w; ++xx)
                 game.pixels[std::size_t(yy) * kGameW + std::size_t(xx)] = 0xFF000000u | (random() & 0xFFFFFFu);
