@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -364,6 +367,80 @@ struct Resample {
 // at the box's corner; with Sink::Scratch the box is cleared first and `cover` (optional)
 // gets 255 where the quad is. Rows start stepping at `ref`'s left edge whatever part `box`
 // (inside it) asks for, so a part drawn alone has the pixels the whole would have.
+#if defined(__x86_64__) && defined(__GNUC__)
+// Pairs of neighbouring samples in the two halves of 256-bit registers, each half doing lane by
+// lane what the one-pixel SSE2 code above does, so the bits come out the same. Used only where
+// the processor has AVX2; returns the samples it did, always an even number.
+#define FONDELIX_AVX2 __attribute__((target("avx2")))
+FONDELIX_AVX2 inline __m128i div255x(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+FONDELIX_AVX2 inline __m128i alphasOf2(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); }
+// The two texels of a row at `a` and those at `b`, a channel per 16-bit lane, left beside right.
+FONDELIX_AVX2 inline __m256i rowPair(const uint32_t* a, const uint32_t* b) {
+    const __m256i q = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), 1);
+    return _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(q, _mm256_srli_si256(q, 4)), _mm256_setzero_si256());
+}
+
+template <Sink sink>
+FONDELIX_AVX2 int samplePairs(const uint32_t* pixels, int stride, int64_t su, int64_t sv, int64_t du, int64_t dv,
+                              int count, uint32_t* dst, bool modulated, uint32_t modulate) {
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m128i one = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(modulate)), _mm_setzero_si128());
+    const __m128i by = _mm_unpacklo_epi64(one, one);
+    int done = 0;
+    for (; done + 1 < count; done += 2, su += 2 * du, sv += 2 * dv) {
+        const int64_t su2 = su + du, sv2 = sv + dv;
+        const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
+        const uint32_t* rb = pixels + static_cast<std::size_t>(sv2 >> 16) * stride + (su2 >> 16);
+        // Transparent texels change nothing; a transparent sample beside a coloured one blends to
+        // the pixel as it is.
+        if ((ra[0] | ra[1] | ra[stride] | ra[stride + 1] | rb[0] | rb[1] | rb[stride] | rb[stride + 1]) == 0) continue;
+        const int wyA = int(uint32_t(sv >> 8) & 0xff), wyB = int(uint32_t(sv2 >> 8) & 0xff);
+        const int wxA = int(uint32_t(su >> 8) & 0xff), wxB = int(uint32_t(su2 >> 8) & 0xff);
+        const __m256i wy = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi16(short(wyA))),
+                                                   _mm_set1_epi16(short(wyB)), 1);
+        const __m256i top = rowPair(ra, rb), bottom = rowPair(ra + stride, rb + stride);
+        __m256i v =
+            _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(k256, wy)), _mm256_mullo_epi16(bottom, wy));
+        v = _mm256_srli_epi16(v, 8);
+        const __m256i wx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32((wxA << 16) | (256 - wxA))),
+                                                   _mm_set1_epi32((wxB << 16) | (256 - wxB)), 1);
+        v = _mm256_srli_epi32(_mm256_madd_epi16(v, wx), 8);
+        v = _mm256_packs_epi32(v, v);
+        __m128i p = _mm256_castsi256_si128(_mm256_permute4x64_epi64(v, 0x08));
+        if (modulated) p = div255x(_mm_mullo_epi16(p, by));
+        uint32_t* d = dst + done;
+        const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        __m128i out;
+        if constexpr (sink == Sink::Over || sink == Sink::OverByAlpha || sink == Sink::Erase) {
+            const __m128i under = _mm_unpacklo_epi8(was, _mm_setzero_si128());
+            const __m128i kept = div255x(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alphasOf2(p))));
+            if constexpr (sink == Sink::Over)
+                out = _mm_add_epi16(p, kept);
+            else if constexpr (sink == Sink::OverByAlpha)
+                out = _mm_add_epi16(div255x(_mm_mullo_epi16(p, alphasOf2(p))), kept);
+            else
+                out = kept;
+            out = _mm_packus_epi16(out, out);
+        } else {
+            if constexpr (sink == Sink::AddByAlpha) p = div255x(_mm_mullo_epi16(p, alphasOf2(p)));
+            out = _mm_adds_epu8(was, _mm_packus_epi16(p, p));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+    }
+    return done;
+}
+
+bool wideVectors = [] {
+    __builtin_cpu_init();  // this runs before the library's own constructors may have
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 template <Sink sink>
 void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const SoftwareRenderer::Box& box, uint32_t* out,
                   int outStride, uint8_t* cover) {
@@ -463,7 +540,19 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
             eu -= du;
             ev -= dv;
         }
-        for (int i = a; i < b; ++i, su += du, sv += dv) {
+        int i = a;
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
+        if constexpr (sink != Sink::Scratch) {
+            if (wideVectors && b - a >= 2) {
+                const int done = samplePairs<sink>(pixels, stride, su, sv, du, dv, b - a, dst + (a - c0), modulated,
+                                                   r.modulate);
+                i += done;
+                su += du * done;
+                sv += dv * done;
+            }
+        }
+#endif
+        for (; i < b; ++i, su += du, sv += dv) {
             const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
             const uint32_t* rb = ra + stride;
             // Transparent texels change nothing (scratch rows start transparent): cut-out
@@ -564,6 +653,16 @@ void SoftwareRenderer::renderScene(Scene* scene) {
     stencilDepth_ = 0;
 }
 
+bool SoftwareRenderer::setWideVectors(bool on) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    wideVectors = on && __builtin_cpu_supports("avx2");
+    return wideVectors;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
 void SoftwareRenderer::setCaching(bool on) {
     caching_ = on;
     last_ = {};
@@ -604,16 +703,10 @@ class SoftwareRenderer::Recorder final : public Renderer {
 public:
     explicit Recorder(std::vector<Op>& ops) : ops_(ops) {}
     void drawQuad(const DrawQuad& quad) override {
-        Op& op = ops_.emplace_back();
-        op.quad = quad;
-        op.version = quad.texture ? quad.texture->getVersion() : 0;
+        ops_.emplace_back(quad, quad.texture ? quad.texture->getVersion() : 0);
     }
-    void pushClipRect(const Rect& rect) override {
-        Op& op = ops_.emplace_back();
-        op.kind = Op::Kind::PushClip;
-        op.clip = rect;
-    }
-    void popClip() override { ops_.emplace_back().kind = Op::Kind::PopClip; }
+    void pushClipRect(const Rect& rect) override { ops_.emplace_back(Op::Kind::PushClip).clip = rect; }
+    void popClip() override { ops_.emplace_back(Op::Kind::PopClip); }
     void pushStencil(const std::function<void(Renderer&)>& drawStencil, float alphaThreshold, bool inverted) override {
         Op op;
         op.kind = Op::Kind::PushStencil;
@@ -623,7 +716,7 @@ public:
         if (drawStencil) drawStencil(inner);
         ops_.push_back(std::move(op));
     }
-    void popStencil() override { ops_.emplace_back().kind = Op::Kind::PopStencil; }
+    void popStencil() override { ops_.emplace_back(Op::Kind::PopStencil); }
 
 private:
     std::vector<Op>& ops_;
