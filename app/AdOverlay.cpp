@@ -85,41 +85,49 @@ uint32_t over(uint32_t dst, uint32_t argb) {
     return channel(24) << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
 }
 
-void fill(Image& img, PixelRect r, uint32_t argb) {
-    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-    const int x1 = std::min(img.width, r.x + r.w), y1 = std::min(img.height, r.y + r.h);
-    if (x1 <= x0 || y1 <= y0) return;
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void fill(const PixelTarget& t, const PixelRect& rect, uint32_t argb) {
+    const PixelRect r = intersect(rect, t.area);
+    if (r.w <= 0 || r.h <= 0) return;
     // An opaque colour replaces what is under it: pixman fills it in one pass.
-    if (argb >> 24 == 255 && pixman_fill(img.pixels.data(), img.width, 32, x0, y0, x1 - x0, y1 - y0, argb)) return;
-    for (int y = y0; y < y1; ++y) {
-        uint32_t* row = img.pixels.data() + std::size_t(y) * std::size_t(img.width);
-        for (int x = x0; x < x1; ++x) row[x] = over(row[x], argb);
+    if (argb >> 24 == 255 &&
+        pixman_fill(t.pixels, t.pitch / 4, 32, r.x - t.area.x, r.y - t.area.y, r.w, r.h, argb))
+        return;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t* row = t.at(r.x, y);
+        for (int x = 0; x < r.w; ++x) row[x] = over(row[x], argb);
     }
 }
 
 // A square-ended stroke from (ax, ay) to (bx, by), `thick` pixels wide.
-void line(Image& img, float ax, float ay, float bx, float by, float thick, uint32_t argb) {
-    const int x0 = std::max(0, int(std::floor(std::min(ax, bx) - thick)));
-    const int x1 = std::min(img.width, int(std::ceil(std::max(ax, bx) + thick)));
-    const int y0 = std::max(0, int(std::floor(std::min(ay, by) - thick)));
-    const int y1 = std::min(img.height, int(std::ceil(std::max(ay, by) + thick)));
+void line(const PixelTarget& t, float ax, float ay, float bx, float by, float thick, uint32_t argb) {
+    const int x0 = std::max(t.area.x, int(std::floor(std::min(ax, bx) - thick)));
+    const int x1 = std::min(t.area.x + t.area.w, int(std::ceil(std::max(ax, bx) + thick)));
+    const int y0 = std::max(t.area.y, int(std::floor(std::min(ay, by) - thick)));
+    const int y1 = std::min(t.area.y + t.area.h, int(std::ceil(std::max(ay, by) + thick)));
     const float dx = bx - ax, dy = by - ay;
     const float len2 = dx * dx + dy * dy;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-            float t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
-            t = std::clamp(t, 0.0f, 1.0f);
-            const float ex = ax + t * dx - px, ey = ay + t * dy - py;
+            float t0 = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+            t0 = std::clamp(t0, 0.0f, 1.0f);
+            const float ex = ax + t0 * dx - px, ey = ay + t0 * dy - py;
             if (ex * ex + ey * ey <= thick * thick / 4) {
-                uint32_t& p = img.pixels[std::size_t(y) * std::size_t(img.width) + std::size_t(x)];
-                p = over(p, argb);
+                uint32_t* p = t.at(x, y);
+                *p = over(*p, argb);
             }
         }
 }
 
-void centredText(Image& img, int cx, int y, int scale, uint32_t argb, const std::string& text) {
-    drawText(img, cx - textWidth(text, scale) / 2, y, scale, argb, text);
+void centredText(const PixelTarget& t, int cx, int y, int scale, uint32_t argb, const std::string& text) {
+    drawText(t, cx - textWidth(text, scale) / 2, y, scale, argb, text);
 }
 
 // The largest pixel-font scale at which `text` fits in `width` and 7 rows fit in `height`.
@@ -128,6 +136,25 @@ int fitScale(const std::string& text, int width, int height, int most) {
     while (s > 1 && (textWidth(text, s) > width || 7 * s > height)) --s;
     return s;
 }
+
+// Where the banner's parts go in a `width` x `height` picture.
+struct BannerLayout {
+    PixelRect strip, topLine;
+    std::string label;
+    int scale = 1, textY = 0;
+};
+
+BannerLayout bannerLayout(int width, int height, const OverlayState& state) {
+    BannerLayout l;
+    l.strip = bannerRect(width, height, state.bannerHeight);
+    l.topLine = {l.strip.x, l.strip.y, l.strip.w, std::max(1, l.strip.h / 25)};
+    l.label = "TEST AD - " + state.banner;
+    l.scale = fitScale(l.label, width / 2, l.strip.h / 2, 4);
+    l.textY = l.strip.y + (l.strip.h - 7 * l.scale) / 2;
+    return l;
+}
+
+bool showsBanner(const OverlayState& state) { return !state.banner.empty() && state.bannerHeight > 0; }
 
 }  // namespace
 
@@ -158,47 +185,102 @@ PixelRect closeButtonRect(int width, int height) {
     return {width - side - margin, margin, side, side};
 }
 
-void drawOverlay(Image& frame, const OverlayState& state) {
-    if (frame.empty() || frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height)) return;
-    const int w = frame.width, h = frame.height;
-    if (!state.banner.empty() && state.bannerHeight > 0) {
-        const PixelRect r = bannerRect(w, h, state.bannerHeight);
-        fill(frame, r, 0xFF1F4E79);
-        fill(frame, {r.x, r.y, r.w, std::max(1, r.h / 25)}, 0xFF6FA8DC);
-        const std::string label = "TEST AD - " + state.banner;
-        const int scale = fitScale(label, w / 2, r.h / 2, 4);
-        centredText(frame, w / 2, r.y + (r.h - 7 * scale) / 2, scale, 0xFFFFFFFF, label);
-    }
-    if (state.card.empty()) return;
+PixelTarget PixelTarget::of(Image& image) {
+    if (image.empty() || image.pixels.size() < std::size_t(image.width) * std::size_t(image.height)) return {};
+    return {image.pixels.data(), image.width * 4, {0, 0, image.width, image.height}, image.width, image.height};
+}
 
-    fill(frame, {0, 0, w, h}, 0x99000000);  // the game dimmed behind the card
+bool PixelTarget::valid() const {
+    return pixels && area.w > 0 && area.h > 0 && area.x >= 0 && area.y >= 0 && area.x + area.w <= width &&
+           area.y + area.h <= height && pitch % 4 == 0 && pitch / 4 >= area.w;
+}
+
+PixelTarget PixelTarget::part(const PixelRect& r) const {
+    PixelTarget p = *this;
+    p.area = intersect(area, r);
+    if (p.area.w > 0 && p.area.h > 0) p.pixels = at(p.area.x, p.area.y);
+    return p;
+}
+
+void drawOverlay(Image& frame, const OverlayState& state) { drawOverlay(PixelTarget::of(frame), state); }
+
+void drawOverlay(const PixelTarget& target, const OverlayState& state) {
+    drawBanner(target, state);
+    drawCard(target, state);
+}
+
+void drawBanner(const PixelTarget& target, const OverlayState& state) {
+    if (!target.valid() || !showsBanner(state)) return;
+    const BannerLayout l = bannerLayout(target.width, target.height, state);
+    fill(target, l.strip, 0xFF1F4E79);
+    fill(target, l.topLine, 0xFF6FA8DC);
+    centredText(target, target.width / 2, l.textY, l.scale, 0xFFFFFFFF, l.label);
+}
+
+void drawCard(const PixelTarget& target, const OverlayState& state) {
+    if (!target.valid() || state.card.empty()) return;
+    const int w = target.width, h = target.height;
+    fill(target, {0, 0, w, h}, 0x99000000);  // the game dimmed behind the card
     const int margin = std::max(4, std::min(w, h) / 40);
     const PixelRect card{margin, margin, w - 2 * margin, h - 2 * margin};
-    fill(frame, card, 0xFFF7F1E3);
+    fill(target, card, 0xFFF7F1E3);
     const int header = std::max(24, card.h / 9);
-    fill(frame, {card.x, card.y, card.w, header}, state.rewarded ? 0xFF8E44AD : 0xFFD9534F);
+    fill(target, {card.x, card.y, card.w, header}, state.rewarded ? 0xFF8E44AD : 0xFFD9534F);
     const std::string title = state.rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT";
     const PixelRect close = closeButtonRect(w, h);
     const int titleScale = fitScale(title, close.x - card.x - 2 * margin, header - 8, 5);
-    drawText(frame, card.x + margin, card.y + (header - 7 * titleScale) / 2, titleScale, 0xFFFFFFFF, title);
+    drawText(target, card.x + margin, card.y + (header - 7 * titleScale) / 2, titleScale, 0xFFFFFFFF, title);
 
     const std::string big = "TEST AD";
     const int bigScale = fitScale(big, card.w - 2 * margin, card.h / 4, 16);
     const int mid = card.y + card.h / 2;
-    centredText(frame, w / 2, mid - 7 * bigScale, bigScale, 0xFF333333, big);
+    centredText(target, w / 2, mid - 7 * bigScale, bigScale, 0xFF333333, big);
     const int nameScale = fitScale(state.card, card.w - 2 * margin, card.h / 12, 6);
-    centredText(frame, w / 2, mid + 2 * nameScale, nameScale, 0xFF777777, state.card);
+    centredText(target, w / 2, mid + 2 * nameScale, nameScale, 0xFF777777, state.card);
     const std::string hint = "CLICK X TO CLOSE";
     const int hintScale = fitScale(hint, card.w - 2 * margin, card.h / 16, 4);
-    centredText(frame, w / 2, card.y + card.h - margin - 7 * hintScale, hintScale, 0xFF999999, hint);
+    centredText(target, w / 2, card.y + card.h - margin - 7 * hintScale, hintScale, 0xFF999999, hint);
 
-    fill(frame, close, 0xFF333333);
+    fill(target, close, 0xFF333333);
     const float inset = float(close.w) * 0.28f;
     const float thick = std::max(2.0f, float(close.w) / 9);
-    line(frame, float(close.x) + inset, float(close.y) + inset, float(close.x + close.w) - inset,
+    line(target, float(close.x) + inset, float(close.y) + inset, float(close.x + close.w) - inset,
          float(close.y + close.h) - inset, thick, 0xFFFFFFFF);
-    line(frame, float(close.x + close.w) - inset, float(close.y) + inset, float(close.x) + inset,
+    line(target, float(close.x + close.w) - inset, float(close.y) + inset, float(close.x) + inset,
          float(close.y + close.h) - inset, thick, 0xFFFFFFFF);
+}
+
+void BannerStrip::drawInto(const PixelTarget& target, const OverlayState& state) {
+    if (!target.valid() || !showsBanner(state)) return;
+    const BannerLayout l = bannerLayout(target.width, target.height, state);
+    if (state.banner != banner_ || state.bannerHeight != bannerHeight_ || target.width != width_ ||
+        target.height != height_ || image_.empty()) {
+        banner_ = state.banner;
+        bannerHeight_ = state.bannerHeight;
+        width_ = target.width;
+        height_ = target.height;
+        image_.width = l.strip.w;
+        image_.height = l.strip.h;
+        image_.pixels.assign(std::size_t(l.strip.w) * std::size_t(l.strip.h), 0u);
+        drawBanner({image_.pixels.data(), image_.width * 4, l.strip, width_, height_}, state);
+    }
+    const PixelTarget strip = target.part(l.strip);
+    if (strip.area.w > 0 && strip.area.h > 0) {
+        // The strip is opaque: a plain copy of its part.
+        pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, image_.width, image_.height,
+                                                        image_.pixels.data(), image_.width * 4);
+        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, strip.area.w, strip.area.h, strip.pixels,
+                                                      strip.pitch);
+        if (from && to)
+            pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, strip.area.x - l.strip.x,
+                                     strip.area.y - l.strip.y, 0, 0, 0, 0, strip.area.w, strip.area.h);
+        if (from) pixman_image_unref(from);
+        if (to) pixman_image_unref(to);
+    }
+    // On a strip lower than the letters, their top rows stand over the game, outside the strip.
+    if (l.textY < l.strip.y)
+        centredText(target.part({0, 0, target.width, l.strip.y}), target.width / 2, l.textY, l.scale, 0xFFFFFFFF,
+                    l.label);
 }
 
 bool TouchRouter::route(engine::TouchPhase phase, float x, float y, int width, int height) {
@@ -222,6 +304,11 @@ bool TouchRouter::route(engine::TouchPhase phase, float x, float y, int width, i
 }
 
 void drawText(Image& image, int x, int y, int scale, uint32_t argb, const std::string& text) {
+    drawText(PixelTarget::of(image), x, y, scale, argb, text);
+}
+
+void drawText(const PixelTarget& target, int x, int y, int scale, uint32_t argb, const std::string& text) {
+    if (!target.valid()) return;
     if (scale < 1) scale = 1;
     int penX = x;
     for (char c : text) {
@@ -229,7 +316,7 @@ void drawText(Image& image, int x, int y, int scale, uint32_t argb, const std::s
             for (int row = 0; row < 7; ++row)
                 for (int col = 0; col < 5; ++col)
                     if (g->rows[std::size_t(row)] & (0x10 >> col))
-                        fill(image, {penX + col * scale, y + row * scale, scale, scale}, argb);
+                        fill(target, {penX + col * scale, y + row * scale, scale, scale}, argb);
         }
         penX += 6 * scale;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,8 +33,48 @@ struct OverlayState {
 [[nodiscard]] PixelRect bannerRect(int width, int height, int bannerHeight);
 [[nodiscard]] PixelRect closeButtonRect(int width, int height);
 
+// Memory holding the part `area` of a `width` x `height` picture: `pixels` is the pixel at
+// (area.x, area.y), rows `pitch` bytes apart (a locked texture's rectangle, or an image).
+// Drawing into it writes inside `area` only.
+struct PixelTarget {
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    PixelRect area;
+    int width = 0, height = 0;
+
+    // The whole of `image`; not valid() when the image is empty or short of pixels.
+    [[nodiscard]] static PixelTarget of(engine::Image& image);
+    // Memory given, a pitch of whole pixels that holds the area's rows, and an area inside the picture.
+    [[nodiscard]] bool valid() const;
+    // The pixel at (x, y) of the picture, which must lie inside `area`.
+    [[nodiscard]] uint32_t* at(int x, int y) const {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(pixels) + std::ptrdiff_t(y - area.y) * pitch) +
+               (x - area.x);
+    }
+    // The same memory drawing only where `r` meets `area` (an empty area when they do not meet).
+    [[nodiscard]] PixelTarget part(const PixelRect& r) const;
+};
+
 // Draws the overlay into `frame` (premultiplied ARGB).
 void drawOverlay(engine::Image& frame, const OverlayState& state);
+void drawOverlay(const PixelTarget& target, const OverlayState& state);
+// The two layers of the overlay: the banner, and the card over everything.
+void drawBanner(const PixelTarget& target, const OverlayState& state);
+void drawCard(const PixelTarget& target, const OverlayState& state);
+
+// The banner drawn once into an image of its strip and copied from there wherever the window
+// needs it, instead of filled and lettered again pixel by pixel each frame. It is drawn again
+// only when its text, its height or the picture's size change.
+class BannerStrip {
+public:
+    // What drawBanner() draws into `target`, pixel for pixel.
+    void drawInto(const PixelTarget& target, const OverlayState& state);
+
+private:
+    std::string banner_;
+    int bannerHeight_ = 0, width_ = 0, height_ = 0;
+    engine::Image image_;  // the strip's pixels
+};
 
 // Where a touch goes while the overlay is up. The card takes every touch that begins while it
 // shows, and a touch on its close button closes it; a banner takes the touches that begin on
@@ -52,6 +93,7 @@ private:
 
 // A few pixel-font letters for labels: A-Z, 0-9 and " -.:!/_?"; lower case is drawn upper case.
 void drawText(engine::Image& image, int x, int y, int scale, uint32_t argb, const std::string& text);
+void drawText(const PixelTarget& target, int x, int y, int scale, uint32_t argb, const std::string& text);
 [[nodiscard]] int textWidth(const std::string& text, int scale);
 
 }  // namespace fondelix

@@ -4,97 +4,116 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace fondelix {
 
 namespace {
-// Scales the part `r` of the window picture: each pixel from the same samples as a whole scale.
-void scalePart(const engine::Image& src, engine::Image& dst, const PixelRect& r) {
-    if (src.width == dst.width && src.height == dst.height) {
+
+bool wholeImage(const engine::Image& image) {
+    return !image.empty() && image.pixels.size() >= std::size_t(image.width) * std::size_t(image.height);
+}
+
+// Scales the game's pixels for the target's area: each pixel from the same samples as a
+// whole scale, so the parts of a picture composed apart join without a seam.
+void scaleArea(const engine::Image& game, const PixelTarget& t) {
+    const PixelRect& r = t.area;
+    if (!wholeImage(game)) {
+        pixman_fill(t.pixels, t.pitch / 4, 32, 0, 0, r.w, r.h, 0xFF000000u);
+        return;
+    }
+    if (game.width == t.width && game.height == t.height) {
         for (int y = r.y; y < r.y + r.h; ++y) {
-            const std::size_t at = std::size_t(y) * std::size_t(src.width) + std::size_t(r.x);
-            std::copy(src.pixels.begin() + std::ptrdiff_t(at), src.pixels.begin() + std::ptrdiff_t(at + std::size_t(r.w)),
-                      dst.pixels.begin() + std::ptrdiff_t(at));
+            const uint32_t* from = game.pixels.data() + std::size_t(y) * std::size_t(game.width) + std::size_t(r.x);
+            std::copy(from, from + r.w, t.at(r.x, y));
         }
         return;
     }
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, src.width, src.height,
-                                                 const_cast<uint32_t*>(src.pixels.data()), src.width * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, dst.width, dst.height, dst.pixels.data(),
-                                                 dst.width * 4);
+    // pixman only reads the source; the cast is its API's.
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, game.width, game.height,
+                                                 const_cast<uint32_t*>(game.pixels.data()), game.width * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, r.w, r.h, t.pixels, t.pitch);
     if (s && d) {
-        pixman_transform_t t;
-        pixman_transform_init_scale(&t, pixman_double_to_fixed(double(src.width) / dst.width),
-                                    pixman_double_to_fixed(double(src.height) / dst.height));
-        pixman_image_set_transform(s, &t);
+        pixman_transform_t m;
+        pixman_transform_init_scale(&m, pixman_double_to_fixed(double(game.width) / t.width),
+                                    pixman_double_to_fixed(double(game.height) / t.height));
+        pixman_image_set_transform(s, &m);
         pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, r.x, r.y, 0, 0, r.x, r.y, r.w, r.h);
+        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, r.x, r.y, 0, 0, 0, 0, r.w, r.h);
+    } else {
+        pixman_fill(t.pixels, t.pitch / 4, 32, 0, 0, r.w, r.h, 0xFF000000u);
     }
     if (s) pixman_image_unref(s);
     if (d) pixman_image_unref(d);
 }
+
 }  // namespace
 
-bool composeChanged(const engine::Image& game, const std::vector<PixelRect>& changed, const OverlayState& overlay,
-                    engine::Image& out, std::vector<PixelRect>& updated) {
-    updated.clear();
-    if (!overlay.card.empty() || game.empty() || out.empty() ||
-        game.pixels.size() < std::size_t(game.width) * std::size_t(game.height) ||
-        out.pixels.size() != std::size_t(out.width) * std::size_t(out.height))
-        return false;
+void composeArea(const engine::Image& game, const OverlayState& overlay, BannerStrip& banner,
+                 const PixelTarget& target) {
+    if (!target.valid()) return;
+    // The banner strip is opaque across the whole width: the game under it never shows.
+    PixelRect shown{0, 0, target.width, target.height};
+    if (!overlay.banner.empty() && overlay.bannerHeight > 0)
+        shown.h = bannerRect(target.width, target.height, overlay.bannerHeight).y;
+    if (const PixelTarget above = target.part(shown); above.valid()) scaleArea(game, above);
+    banner.drawInto(target, overlay);
+    drawCard(target, overlay);
+}
+
+std::vector<PixelRect> windowRectsReached(const std::vector<PixelRect>& changed, int gameWidth, int gameHeight,
+                                          int width, int height) {
+    std::vector<PixelRect> rects;
+    if (gameWidth <= 0 || gameHeight <= 0 || width <= 0 || height <= 0) return rects;
     // A window pixel samples the two game pixels around its centre: a changed box reaches the
     // window pixels over it and one more on each side.
-    const double rx = double(out.width) / game.width, ry = double(out.height) / game.height;
+    const double rx = double(width) / gameWidth, ry = double(height) / gameHeight;
     for (const PixelRect& c : changed) {
         const int x0 = std::max(0, int(std::floor((c.x - 1) * rx)) - 1);
         const int y0 = std::max(0, int(std::floor((c.y - 1) * ry)) - 1);
-        const int x1 = std::min(out.width, int(std::ceil((c.x + c.w + 1) * rx)) + 1);
-        const int y1 = std::min(out.height, int(std::ceil((c.y + c.h + 1) * ry)) + 1);
-        if (x1 > x0 && y1 > y0) updated.push_back({x0, y0, x1 - x0, y1 - y0});
+        const int x1 = std::min(width, int(std::ceil((c.x + c.w + 1) * rx)) + 1);
+        const int y1 = std::min(height, int(std::ceil((c.y + c.h + 1) * ry)) + 1);
+        if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
     }
-    for (const PixelRect& r : updated) scalePart(game, out, r);
-    if (!overlay.banner.empty() && overlay.bannerHeight > 0 && !updated.empty()) {
-        // The banner starts with an opaque fill of its whole strip, so drawing it again over
-        // itself changes nothing; over a rescaled part it restores it.
-        drawOverlay(out, overlay);
-        updated.push_back(bannerRect(out.width, out.height, overlay.bannerHeight));
+    return rects;
+}
+
+void WindowComposer::present(const engine::Image& game, uint64_t frame, const std::vector<PixelRect>& changed,
+                             const OverlayState& overlay, int width, int height, PictureMemory& memory) {
+    // A card dims the game and is composed whole, and rarely. The changed boxes are the last
+    // frame's against the one before: a frame missed between them left changes unseen.
+    const bool known = shownFrame_ != 0 && overlay.card.empty() && overlay.banner == shownBanner_ &&
+                       overlay.bannerHeight == shownBannerHeight_ && width == shownWidth_ && height == shownHeight_;
+    bool done = true;
+    if (!known || (frame != shownFrame_ && frame != shownFrame_ + 1)) {
+        done = compose(game, overlay, {0, 0, width, height}, width, height, memory);
+    } else if (frame == shownFrame_ + 1) {
+        for (const PixelRect& r : windowRectsReached(changed, game.width, game.height, width, height))
+            done = compose(game, overlay, r, width, height, memory) && done;
     }
-    return true;
+    shownFrame_ = done && overlay.card.empty() ? frame : 0;
+    shownBanner_ = overlay.banner;
+    shownBannerHeight_ = overlay.bannerHeight;
+    shownWidth_ = width;
+    shownHeight_ = height;
+}
+
+bool WindowComposer::compose(const engine::Image& game, const OverlayState& overlay, const PixelRect& r, int width,
+                             int height, PictureMemory& memory) {
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    if (!memory.lock(r, pixels, pitch)) return false;
+    const PixelTarget target{pixels, pitch, r, width, height};
+    const bool ok = target.valid();
+    if (ok) composeArea(game, overlay, banner_, target);
+    memory.unlock();
+    return ok;
 }
 
 void scaleInto(const engine::Image& src, engine::Image& dst) {
-    const std::size_t dstCount = std::size_t(std::max(0, dst.width)) * std::size_t(std::max(0, dst.height));
-    dst.pixels.resize(dstCount);
-    if (dstCount == 0) return;
-    if (src.empty() || src.pixels.size() < std::size_t(src.width) * std::size_t(src.height)) {
-        std::fill(dst.pixels.begin(), dst.pixels.end(), 0xFF000000u);
-        return;
-    }
-    if (src.width == dst.width && src.height == dst.height) {
-        std::copy(src.pixels.begin(), src.pixels.begin() + std::ptrdiff_t(dstCount), dst.pixels.begin());
-        return;
-    }
-    // pixman only reads the source; the cast is its API's.
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, src.width, src.height,
-                                                 const_cast<uint32_t*>(src.pixels.data()), src.width * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, dst.width, dst.height, dst.pixels.data(),
-                                                 dst.width * 4);
-    if (!s || !d) {
-        if (s) pixman_image_unref(s);
-        if (d) pixman_image_unref(d);
-        std::fill(dst.pixels.begin(), dst.pixels.end(), 0xFF000000u);
-        return;
-    }
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(src.width) / dst.width),
-                                pixman_double_to_fixed(double(src.height) / dst.height));
-    pixman_image_set_transform(s, &t);
-    pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, dst.width, dst.height);
-    pixman_image_unref(s);
-    pixman_image_unref(d);
+    dst.pixels.resize(std::size_t(std::max(0, dst.width)) * std::size_t(std::max(0, dst.height)));
+    if (const PixelTarget whole = PixelTarget::of(dst); whole.valid()) scaleArea(src, whole);
 }
 
 void composeFrame(const engine::Image& game, int width, int height, const OverlayState& overlay, engine::Image& out) {

@@ -97,12 +97,19 @@ bool Host::prepare() {
     // frame pixels.
     SDL_RenderSetLogicalSize(sdlRenderer_, options_.width, options_.height);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 options_.width, options_.height);
+    // The picture is opaque: a texture without alpha is what a window surface is made of, so
+    // the software renderer copies it over the window row by row instead of converting it.
+    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, options_.width,
+                                 options_.height);
+    if (!texture_)
+        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     options_.width, options_.height);
     if (!texture_) {
         say("cannot make the frame texture: %s", SDL_GetError());
         return false;
     }
+    // Copied over the window, the texture replaces what is there.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     sdlAudio_ = SdlAudio::openDevice();
     if (sdlAudio_) engine::Audio::getInstance()->setBackend(std::make_unique<SdlAudio>());
     return true;
@@ -232,39 +239,54 @@ void Host::handle(const SDL_Event& e) {
 
 void Host::present() {
     if (!texture_) return;
-    const OverlayState overlay = OverlayState::current();
-    const uint64_t frame = renderer_ ? renderer_->framesRendered() : 0;
-    const bool sameBanner = overlay.banner == shownBanner_ && overlay.bannerHeight == shownBannerHeight_;
-    std::vector<PixelRect> changed, updated;
-    bool partial = false;
-    if (renderer_ && shownFrame_ != 0 && sameBanner && overlay.card.empty() && composed_.width == options_.width &&
-        composed_.height == options_.height) {
-        if (frame == shownFrame_) {
-            partial = true;  // nothing new was drawn: the texture shows it already
-        } else if (frame == shownFrame_ + 1) {
-            for (const auto& b : renderer_->changedBoxes()) changed.push_back({b.x0, b.y0, b.width(), b.height()});
-            partial = composeChanged(renderer_->surface(), changed, overlay, composed_, updated);
-        }
+    static const engine::Image none;
+    changed_.clear();
+    if (renderer_)
+        for (const auto& b : renderer_->changedBoxes()) changed_.push_back({b.x0, b.y0, b.width(), b.height()});
+    composer_.present(renderer_ ? renderer_->surface() : none, renderer_ ? renderer_->framesRendered() : 0, changed_,
+                      OverlayState::current(), options_.width, options_.height, memory_);
+    // The texture is opaque and replaces what it covers (its blend mode is none); only a
+    // letterboxed window has bars around it to clear.
+    if (!textureCoversWindow()) {
+        SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
+        SDL_RenderClear(sdlRenderer_);
     }
-    if (partial) {
-        // Only what the frame changed goes up.
-        for (const PixelRect& r : updated) {
-            const SDL_Rect rect{r.x, r.y, r.w, r.h};
-            SDL_UpdateTexture(texture_, &rect,
-                              &composed_.pixels[std::size_t(r.y) * std::size_t(composed_.width) + std::size_t(r.x)],
-                              composed_.width * 4);
-        }
-    } else {
-        const engine::Image& picture = composed(false);
-        SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(), picture.width * 4);
-    }
-    shownFrame_ = overlay.card.empty() ? frame : 0;
-    shownBanner_ = overlay.banner;
-    shownBannerHeight_ = overlay.bannerHeight;
-    SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
-    SDL_RenderClear(sdlRenderer_);
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(sdlRenderer_);
+}
+
+bool Host::TextureMemory::lock(const PixelRect& r, uint32_t*& pixels, int& pitch) {
+    const SDL_Rect rect{r.x, r.y, r.w, r.h};
+    void* memory = nullptr;
+    if (!texture_ || SDL_LockTexture(texture_, &rect, &memory, &pitch) != 0) {
+        if (!failed_)
+            engine::androidLog(engine::LOG_WARN, kTag, "cannot lock the frame texture: %s", SDL_GetError());
+        failed_ = true;
+        return false;
+    }
+    pixels = static_cast<uint32_t*>(memory);
+    return true;
+}
+
+void Host::TextureMemory::unlock() { SDL_UnlockTexture(texture_); }
+
+bool Host::textureCoversWindow() const {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &outW, &outH) != 0) return false;
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(sdlRenderer_, &viewport);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(sdlRenderer_, &sx, &sy);
+    return viewport.x == 0 && viewport.y == 0 && float(viewport.w) * sx >= float(outW) &&
+           float(viewport.h) * sy >= float(outH);
+}
+
+bool Host::readWindow(engine::Image& out) const {
+    if (!sdlRenderer_) return false;
+    out.width = options_.width;
+    out.height = options_.height;
+    out.pixels.assign(std::size_t(out.width) * std::size_t(out.height), 0u);
+    return SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), out.width * 4) == 0;
 }
 
 void Host::shutdown() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AdOverlay.h"
+#include "app/Frame.h"
 #include "app/HeadlessHost.h"
 
 struct SDL_Window;
@@ -27,10 +29,18 @@ public:
     // audio. False (with a message on stderr) when the run cannot start.
     bool prepare();
 
+protected:
+    // What the window shows now, read back from it. False when there is no window or it
+    // cannot be read.
+    bool readWindow(engine::Image& out) const;
+
 private:
     void runWindow() override;
     void handle(const SDL_Event& e);
     void present();
+    // Whether the texture, copied over the window's whole drawing area, covers every pixel of
+    // the window (it does not when a resized window letterboxes it).
+    [[nodiscard]] bool textureCoversWindow() const;
     void registerHostMethods();
     void shutdown() override;
 
@@ -41,11 +51,20 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    // What the texture shows: the picture of the renderer's frame of this number with this
-    // banner; 0 when it is not known.
-    uint64_t shownFrame_ = 0;
-    std::string shownBanner_;
-    int shownBannerHeight_ = 0;
+    // The streaming texture's memory, one locked rectangle at a time.
+    class TextureMemory : public PictureMemory {
+    public:
+        explicit TextureMemory(SDL_Texture*& texture) : texture_(texture) {}
+        bool lock(const PixelRect& r, uint32_t*& pixels, int& pitch) override;
+        void unlock() override;
+
+    private:
+        SDL_Texture*& texture_;
+        bool failed_ = false;  // said once
+    };
+    TextureMemory memory_{texture_};
+    WindowComposer composer_;
+    std::vector<PixelRect> changed_;  // kept to save an allocation a frame
 };
 
 }  // namespace fondelix

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,15 @@
 #include "engine/base/Log.h"
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
+#include "engine/actions/Actions.h"
 #include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/platform/Clock.h"
 #include "engine/textures/Image.h"
+#include "engine/textures/Texture2D.h"
 #include "platform/Ads.h"
 #include "platform/HostMethods.h"
 #include "shell/GameGlobals.h"
@@ -35,6 +41,7 @@ public:
     float showAdAt = -1;  // seconds after launch; < 0: never
     float shareAt = -1;   // the host's share method, called with `shared`
     std::string shared;
+    std::function<void(engine::Layer*)> build;  // more of the scene, when set
 
     bool applicationDidFinishLaunching() override {
         auto* scene = engine::Scene::create();
@@ -71,6 +78,7 @@ public:
                         platform::HostMethods::getInstance()->callStaticVoidMethod(info, shared);
                 },
                 shareAt, "share");
+        if (build) build(layer);
         Director::getInstance()->runWithScene(scene);
         return true;
     }
@@ -221,6 +229,73 @@ TEST_F(HostTest, HeadlessShareStaysInsideTheDataFolder) {
 TEST_F(HostTest, UnwritableScreenshotFailsTheRun) {
     options.screenshot = (dir_ / "no such folder" / "last.png").string();
     EXPECT_EQ(run(""), 1);
+}
+
+// The desktop host with what a test needs to see the window.
+class WindowHost : public fondelix::Host {
+public:
+    using Host::Host;
+    using Host::readWindow;
+    using HeadlessHost::composed;
+};
+
+TEST_F(HostTest, TheWindowShowsTheScreenshotsPictureUnderABannerAndACard) {
+    // A real window and renderer without a display, through SDL's offscreen driver.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    options.headless = false;
+    options.seconds = 1.7f;
+    ads.placements["home"].delay = 0;
+    ads.placements["home"].height = 23;
+    app.showAdAt = 1.1f;  // the card over the banner, closed at 1.4 s
+    std::vector<std::string> checked;
+    WindowHost* host = nullptr;
+    app.build = [&](engine::Layer* layer) {
+        // The game draws at half the window's size, so the window scales it; an opaque
+        // backdrop of noise, with a sprite that moves on it every frame.
+        Director::getInstance()->getOpenGLView()->setDesignResolutionSize(100, 50, engine::ResolutionPolicy::EXACT_FIT);
+        engine::Image noise;
+        noise.width = 100;
+        noise.height = 50;
+        noise.pixels.resize(100 * 50);
+        std::mt19937 random(7);
+        for (uint32_t& p : noise.pixels) p = 0xFF000000u | (random() & 0xFFFFFFu);
+        auto* backdrop = engine::Sprite::createWithTexture(engine::Texture2D::createWithImage(noise));
+        backdrop->setPosition(engine::Vec2(50, 25));
+        layer->addChild(backdrop);
+        engine::Image red;
+        red.width = red.height = 6;
+        red.pixels.assign(36, 0xFFE02020u);
+        auto* mover = engine::Sprite::createWithTexture(engine::Texture2D::createWithImage(red));
+        mover->setPosition(engine::Vec2(10, 20));
+        layer->addChild(mover);
+        mover->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::MoveBy::create(0.4f, engine::Vec2(70, 13)), engine::MoveBy::create(0.4f, engine::Vec2(-70, -13)))));
+        platform::AdMob::cache("home");
+        layer->scheduleOnce([](float) { platform::AdMob::show("home"); }, 0.3f, "banner");
+        // Inside a frame, before it draws: the window shows the frame before, which is the
+        // renderer's picture still.
+        for (float at : {0.2f, 0.6f, 0.9f, 1.25f, 1.6f})
+            layer->scheduleOnce(
+                [&, at](float) {
+                    engine::Image shown;
+                    ASSERT_TRUE(host->readWindow(shown));
+                    const engine::Image& shot = host->composed(false);
+                    EXPECT_EQ(shown.pixels, shot.pixels) << "at " << at;
+                    checked.push_back(std::to_string(at).substr(0, 4) + (platform::Ads::isShowing() ? " card" : "") +
+                                      (platform::Ads::isBannerShowing() ? " banner" : ""));
+                },
+                at, "check " + std::to_string(at));
+    };
+    std::vector<fondelix::ScriptEvent> events;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(fondelix::parseEventScript("1.4 ad close\n", "test", options.width, options.height, events, errors));
+    WindowHost window(options, events, ads);
+    host = &window;
+    if (!window.prepare()) GTEST_SKIP() << "no SDL video here";
+    EXPECT_EQ(window.run(), 0);
+    EXPECT_EQ(checked,
+              (std::vector<std::string>{"0.20", "0.60 banner", "0.90 banner", "1.25 card banner", "1.60 banner"}));
 }
 
 }  // namespace
