@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/render/RenderTexture.h"
+#include "shell/AdNetwork.h"
 #include "shell/GameGlobals.h"
 #include "tests/engine/RenderCacheGame.h"
 #include "tests/levels/level2/Level2Player.h"
@@ -294,7 +295,11 @@ TEST(RenderCacheGameLevels, LevelFiveMatchesWholeRedraws) {
 }
 
 TEST(RenderCacheGameLevels, LevelSixMatchesWholeRedraws) {
-    GameBoot boot;
+    // A slow network: the banner asked for at the start arrives while the sugar pours, and the
+    // running scene shrinks to leave it room.
+    harness::BootOptions options;
+    options.ads.placements["home"].delay = 2.5f;
+    GameBoot boot(options);
     ASSERT_TRUE(boot.launched());
     Harness& h = boot.harness();
     Comparer compare(kSample, "level6");
@@ -303,10 +308,13 @@ TEST(RenderCacheGameLevels, LevelSixMatchesWholeRedraws) {
     // The sugar pack carried over the bowl pours; the tub opened and a spoon of butter carried.
     View6_MakeIceCream* level = OpenStage<View6_MakeIceCream>(h, compare, 6, 1, "level 6 sugar");
     ASSERT_NE(level, nullptr);
+    AdNetwork::getInstance()->initMorvik();
+    AdNetwork::getInstance()->loadMorvik();
     h.run(1.1f);
     SubPixelDrag(h, level, level6::kSugarPack, level6::kPourDropCentre, 12);
     h.run(4.0f);
     EXPECT_TRUE(harness::LoopStarted(h, "pour_flour.mp3"));
+    EXPECT_LT(h.scene()->getScaleY(), 1.0f) << "the banner came";
     compare.where = "level 6 butter";
     player.tap(level6::kTub);
     h.run(0.7f);
