@@ -115,7 +115,7 @@ TEST(RenderCacheGameLevels, LevelTwoMatchesWholeRedraws) {
     ExpectSame(compare, h, 450);
 }
 
-TEST(RenderCacheGameLevels, LevelThreeMatchesWholeRedraws) {
+TEST(RenderCacheGameLevels, LevelThreeUpToTheMachineMatchesWholeRedraws) {
     GameBoot boot;
     ASSERT_TRUE(boot.launched());
     Harness& h = boot.harness();
@@ -166,8 +166,17 @@ TEST(RenderCacheGameLevels, LevelThreeMatchesWholeRedraws) {
     h.run(3.0f);
     EXPECT_EQ(h.plays("fridge_Door.mp3"), 2);
 
-    // The decoration: a colour brushed, a second colour over the photo of the first.
-    level = OpenStage<View3_MakeCandy>(h, compare, 3, 5, "level 3 decoration");
+    ExpectSame(compare, h, 300);
+}
+
+TEST(RenderCacheGameLevels, LevelThreeDecorationAndEatingMatchWholeRedraws) {
+    GameBoot boot;
+    ASSERT_TRUE(boot.launched());
+    Harness& h = boot.harness();
+    Comparer compare(kSample, "level3-decoration");
+
+    // A colour brushed, a second colour over the photo of the first.
+    View3_MakeCandy* level = OpenStage<View3_MakeCandy>(h, compare, 3, 5, "level 3 decoration");
     ASSERT_NE(level, nullptr);
     h.run(2.4f);
     auto item = [&](int row, int n) { return dynamic_cast<Sprite*>(h.findByTag(1000 * row + n)); };
@@ -203,7 +212,7 @@ TEST(RenderCacheGameLevels, LevelThreeMatchesWholeRedraws) {
     }
     EXPECT_EQ(h.plays("eat_cake.mp3"), 2);
 
-    ExpectSame(compare, h, 550);
+    ExpectSame(compare, h, 250);
 }
 
 TEST(RenderCacheGameLevels, LevelFourMatchesWholeRedraws) {
