@@ -1,6 +1,6 @@
 // The game's own scenes through the software renderer, built by the game code as a player
-// reaches them: the menu, the level select, each phase of levels 1 to 3, and the start and the
-// cheaply reached later stages of levels 4 to 8. Each scene is measured four ways:
+// reaches them: the menu, the level select, each phase of levels 1 to 4, level 4's cream maker,
+// the start of levels 5 to 8 and level 8's scoop and decoration. Each scene is measured four ways:
 //   full           a whole redraw (the renderer forgets its last frame first)
 //   step           the frame after one 1/60 s step of the game (the step itself is not timed)
 //   still          a frame in which nothing changed
@@ -98,6 +98,21 @@ bool cutMelon(harness::Harness& h) {
     if (!player.level()) return false;
     player.openFreezer();
     player.cutAll();
+    return true;
+}
+
+// Level 8's decoration: the slice scooped, seeded and filled with cream, the panel risen.
+bool decorateMelon(harness::Harness& h) {
+    if (!cutMelon(h)) return false;
+    level8::Player player(h);
+    player.scoop(317);
+    h.run(1.1f);
+    player.seedAll();
+    h.run(2.5f);
+    player.tapMachineAt(430);
+    h.run(4.1f);
+    player.press(player.nextButton());
+    h.run(2.0f);
     return true;
 }
 
@@ -202,6 +217,7 @@ int main(int argc, char** argv) {
     registerScene("level4_maker", openLevel(4, 2, 1.5f, {}, pushCreamMaker));
     for (int level = 5; level <= 8; ++level) registerScene("level" + std::to_string(level) + "_start", openLevel(level, 1, 3.0f));
     registerScene("level8_scoop", openLevel(8, 1, 0.1f, {}, cutMelon));
+    registerScene("level8_decoration", openLevel(8, 1, 0.1f, {}, decorateMelon));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
