@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/ui/ScrollView.h"
 #include "shell/AdNetwork.h"
 #include "shell/GameGlobals.h"
 #include "tests/engine/RenderCacheGame.h"
@@ -358,6 +359,72 @@ TEST(RenderCacheGameLevels, LevelSevenMatchesWholeRedraws) {
     ExpectSame(compare, h, 150);
 }
 
+// The rose's group brought in at the start, as the level's own group tests bring it (the batter
+// tools still stand): the shelf scrolled by fractions of a pixel, the spoon dipped and carried
+// to the petals, each petal filling in.
+TEST(RenderCacheGameLevels, LevelSevenRoseMatchesWholeRedraws) {
+    GameBoot boot;
+    ASSERT_TRUE(boot.launched());
+    Harness& h = boot.harness();
+    Comparer compare(kSample, "level7-rose");
+    level7::Player player(h);
+    using Level = View7_RoseIceCream;
+
+    Level* level = OpenStage<Level>(h, compare, 7, 1, "level 7 rose");
+    ASSERT_NE(level, nullptr);
+    level->ToolCome(8);
+    player.waitSpoon();
+    ScrollView* shelf = level->RoseNodes().flavourScroll;
+    ASSERT_TRUE(h.runUntil([&] { return shelf->isTouchEnabled(); }, 4));
+    SubPixelDrag(h, level, Vec2(600, 800), Vec2(450, 800), 9);
+    SubPixelDrag(h, level, Vec2(450, 800), Vec2(600, 800), 9);
+    h.run(0.5f);
+    player.rose({2, 1, 3});
+    ASSERT_TRUE(h.runUntil([&] { return level->NextPetal() == 4; }, 3));
+    h.run(1.0f);
+
+    ExpectSame(compare, h, 150);
+}
+
+// The decoration's group brought in the same way: toppings placed from two tabs, then eat mode
+// takes the dish into the canvas and bites it.
+TEST(RenderCacheGameLevels, LevelSevenDecorationAndEatingMatchWholeRedraws) {
+    GameBoot boot;
+    ASSERT_TRUE(boot.launched());
+    Harness& h = boot.harness();
+    Comparer compare(kSample, "level7-decoration");
+    level7::Player player(h);
+    using Level = View7_RoseIceCream;
+
+    Level* level = OpenStage<Level>(h, compare, 7, 1, "level 7 decoration");
+    ASSERT_NE(level, nullptr);
+    level->ToolCome(9);
+    const TabbedDecorationPanel& deco = level->Decoration();
+    ASSERT_TRUE(h.runUntil([&] { return deco.View() && deco.View()->isTouchEnabled(); }, 6));
+    h.tapNode(deco.Item(1, 2));
+    for (Vec2 p : {Vec2(300.3f, 760.6f), Vec2(420, 700)}) player.tap(p);
+    h.tapNode(deco.Tab(2));
+    h.run(1.5f);
+    h.tapNode(deco.Item(2, 3));
+    player.tap(Vec2(360, 820));
+    h.run(0.5f);
+    EXPECT_EQ(deco.PlacedCount(), 3);
+
+    compare.where = "level 7 eating";
+    h.tapNode(deco.DoneButton());
+    h.run(0.6f);
+    EXPECT_TRUE(deco.EatMode());
+    const Vec2 onRose = level->RoseNodes().petals[1]->getParent()->convertToWorldSpace(
+        level->RoseNodes().petals[1]->getPosition());
+    for (Vec2 bite : {onRose, onRose + Vec2(0, -150)}) {
+        player.tap(bite);
+        h.run(0.4f);
+    }
+    EXPECT_EQ(h.plays("eat_cake.mp3"), 2);
+
+    ExpectSame(compare, h, 100);
+}
+
 TEST(RenderCacheGameLevels, LevelEightMatchesWholeRedraws) {
     GameBoot boot;
     ASSERT_TRUE(boot.launched());
@@ -365,7 +432,7 @@ TEST(RenderCacheGameLevels, LevelEightMatchesWholeRedraws) {
     Comparer compare(kSample, "level8");
     level8::Player player(h);
 
-    // The freezer opened, the melon cut three times, the slice scooped a while.
+    // The freezer opened, the melon cut three times, the slice scooped.
     View8_WaterMelonDeco* level = OpenStage<View8_WaterMelonDeco>(h, compare, 8, 1, "level 8 freezer");
     ASSERT_NE(level, nullptr);
     player.openFreezer();
@@ -380,8 +447,39 @@ TEST(RenderCacheGameLevels, LevelEightMatchesWholeRedraws) {
     player.scoop(150);
     h.run(0.5f);
     EXPECT_GT(level8::ScoopBar(level)->getPercentage(), 40);
+    player.scoop(170);
+    h.run(1.1f);
 
-    ExpectSame(compare, h, 250);
+    // The seeds carried onto the slice, a machine fills the cream.
+    compare.where = "level 8 seeds";
+    player.seedAll();
+    h.run(2.5f);
+    compare.where = "level 8 cream";
+    player.tapMachineAt(430);
+    h.run(4.1f);
+    EXPECT_EQ(h.plays("cream.mp3"), 1);
+
+    // Toppings from two tabs, then eat mode takes the slice into the canvas and bites it.
+    compare.where = "level 8 decoration";
+    player.press(player.nextButton());
+    h.run(2.0f);
+    player.chooseItem(1);
+    for (Vec2 p : {Vec2(300.4f, 560.7f), Vec2(460, 560)}) player.tap(p);
+    player.chooseTab(2);
+    player.chooseItem(3);
+    player.tap(Vec2(380, 450));
+    h.run(0.5f);
+    compare.where = "level 8 eating";
+    player.press(player.doneButton());
+    h.run(0.6f);
+    EXPECT_EQ(h.plays("tap to eat.mp3"), 1);
+    for (Vec2 bite : {Vec2(300, 560), Vec2(380, 420)}) {
+        player.tap(bite);
+        h.run(0.4f);
+    }
+    EXPECT_EQ(h.plays("eat_cake.mp3"), 2);
+
+    ExpectSame(compare, h, 600);
 }
 
 }  // namespace
