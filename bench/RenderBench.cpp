@@ -217,6 +217,39 @@ void BM_RenderLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLevelFrame)->Unit(benchmark::kMicrosecond);
 
+// Small rotated, tinted and fading dots blended additively by their own alpha, as a level's
+// drifting motes: the per-pixel resampler on its own.
+void BM_RotatedParticles(benchmark::State& state) {
+    static Texture2D* dot = [] {
+        Texture2D* t = makeTexture(32, 32, item, 1);
+        t->retain();
+        return t;
+    }();
+    SoftwareRenderer renderer(kWidth, kHeight);
+    std::vector<DrawQuad> quads;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int i = 0; i < 40; ++i) {
+        DrawQuad q;
+        q.texture = dot;
+        q.rect = Rect(0, 0, 32, 32);
+        const float size = 10 + 16 * unit(random), angle = 6.2832f * unit(random);
+        const float k = size / 32, c = std::cos(angle) * k, s = std::sin(angle) * k;
+        q.transform = {c, -s * 1.2f, s, c * 1.2f, 40 + 680 * unit(random), 40 + 940 * unit(random)};
+        q.color = Color3B(255, uint8_t(200 + 55 * unit(random)), 255);
+        q.opacity = uint8_t(60 + 190 * unit(random));
+        q.blend = BlendFunc::ADDITIVE;
+        quads.push_back(q);
+    }
+    for (auto _ : state) {
+        for (const DrawQuad& q : quads) renderer.drawQuad(q);
+        benchmark::DoNotOptimize(renderer.surface().pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = double(renderer.stats().pixelsTouched) / double(state.iterations());
+}
+BENCHMARK(BM_RotatedParticles)->Unit(benchmark::kMicrosecond);
+
 void BM_CopyFrame(benchmark::State& state) {
     FrameCopy copy;
     for (auto _ : state) copy.once();

@@ -299,6 +299,7 @@ inline uint32_t overByAlphaPixel(Texel s, uint32_t d) {
     return narrow(_mm_add_epi16(byOwnAlpha(s), underAlpha(d, s)));
 }
 inline uint32_t addByAlphaPixel(Texel s, uint32_t d) { return addPixel(byOwnAlpha(s), d); }
+
 #else
 inline uint32_t scalePixel(uint32_t p, uint32_t s) {
     uint32_t rb = (p & 0x00ff00ffu) * s + 0x00800080u;
@@ -651,47 +652,136 @@ SoftwareRenderer::Box SoftwareRenderer::footprint(const DrawQuad& drawn, const B
     return box.intersect(clip);
 }
 
-// Lists, for every tile, the quads that touch it in drawing order, each with what decides its
-// pixels there: its own values, its clip and the stencil it is drawn through.
-void SoftwareRenderer::index(Frame& frame) const {
-    frame.entries.clear();
-    frame.stencils.clear();
+namespace {
+uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull; }
+uint64_t bitsOf(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+}  // namespace
+
+uint64_t SoftwareRenderer::Op::hash() const {
+    uint64_t h = mixed(0xcbf29ce484222325ull, uint64_t(kind));
+    switch (kind) {
+        case Kind::Quad: {
+            const DrawQuad& q = quad;
+            h = mixed(h, reinterpret_cast<uintptr_t>(q.texture));
+            h = mixed(h, version);
+            for (float f : {q.rect.origin.x, q.rect.origin.y, q.rect.size.width, q.rect.size.height, q.transform.a,
+                            q.transform.b, q.transform.c, q.transform.d, q.transform.tx, q.transform.ty})
+                h = mixed(h, bitsOf(f));
+            return mixed(h, uint64_t(q.color.r) | uint64_t(q.color.g) << 8 | uint64_t(q.color.b) << 16 |
+                                uint64_t(q.opacity) << 24 | uint64_t(q.blend.src) << 32 | uint64_t(q.blend.dst) << 40 |
+                                uint64_t(q.flipX) << 48 | uint64_t(q.flipY) << 49);
+        }
+        case Kind::PushClip:
+            for (float f : {clip.origin.x, clip.origin.y, clip.size.width, clip.size.height}) h = mixed(h, bitsOf(f));
+            return h;
+        case Kind::PushStencil:
+            h = mixed(mixed(h, bitsOf(threshold)), uint64_t(inverted));
+            for (const Op& o : inner) h = mixed(h, o.hash());
+            return h;
+        case Kind::PopClip:
+        case Kind::PopStencil: return h;
+    }
+    return h;
+}
+
+// Greedy, in order: an op that differs is looked for a little further on either side, so that
+// ops added or removed (a particle born, a sprite shown) leave the ones after them paired.
+void SoftwareRenderer::matchOps() {
+    std::vector<Placed>&a = next_.placed, &b = last_.placed;
+    const std::vector<Op>&x = next_.ops, &y = last_.ops;
+    for (Placed& p : b) p.match = -1;
+    auto same = [&](std::size_t i, std::size_t j) { return a[i].hash == b[j].hash && x[i] == y[j]; };
+    constexpr std::size_t kLook = 48;
+    std::size_t i = 0, j = 0;
+    while (i < x.size() && j < y.size()) {
+        if (same(i, j)) {
+            a[i].match = int(j);
+            b[j].match = int(i);
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t added = 0, removed = 0;
+        for (std::size_t k = 1; k <= kLook && i + k < x.size() && !added; ++k)
+            if (same(i + k, j)) added = k;
+        for (std::size_t k = 1; k <= kLook && j + k < y.size() && !removed; ++k)
+            if (same(i, j + k)) removed = k;
+        if (added && (!removed || added <= removed)) {
+            i += added;
+        } else if (removed) {
+            j += removed;
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+}
+
+// An op is kept when last frame drew the same op through the same clip and a kept stencil:
+// it draws the same pixels in the same place. Footprints of kept quads are last frame's.
+void SoftwareRenderer::placeOps() {
+    std::vector<Placed>& placed = next_.placed;
+    const std::vector<Op>& ops = next_.ops;
     std::vector<Box> clips{targetBox()};
     std::vector<int> stencils;
-    for (const Op& op : frame.ops) {
+    std::vector<std::size_t> clipDepth;  // of each open stencil, at its push
+    std::vector<std::size_t> fresh;      // quads whose footprint is not known
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        Placed& p = placed[i];
+        p.clip = clips.back();
+        p.stencil = stencils.empty() ? -1 : stencils.back();
+        p.end = -1;
+        p.kept = false;
+        p.touched = false;
+        if (p.match >= 0) {
+            const Placed& q = last_.placed[std::size_t(p.match)];
+            const bool sameStencil = p.stencil < 0 ? q.stencil < 0
+                                                   : placed[std::size_t(p.stencil)].kept &&
+                                                         placed[std::size_t(p.stencil)].match == q.stencil;
+            p.kept = p.clip == q.clip && sameStencil;
+        }
+        const Op& op = ops[i];
         switch (op.kind) {
-            case Op::Kind::Quad: {
-                Entry entry{&op, clips.back(), stencils.empty() ? -1 : stencils.back(), {}};
-                entry.footprint = footprint(op.quad, clips.back());
-                if (!entry.footprint.empty()) frame.entries.push_back(entry);
+            case Op::Kind::Quad:
+                if (p.match >= 0 && p.clip == last_.placed[std::size_t(p.match)].clip)
+                    p.footprint = last_.placed[std::size_t(p.match)].footprint;
+                else
+                    fresh.push_back(i);
                 break;
-            }
             case Op::Kind::PushClip: clips.push_back(clipBoxOf(op.clip, clips.back())); break;
             case Op::Kind::PopClip:
                 if (clips.size() > 1) clips.pop_back();
                 break;
             case Op::Kind::PushStencil:
-                frame.stencils.push_back({&op, clips.back(), stencils.empty() ? -1 : stencils.back()});
-                stencils.push_back(int(frame.stencils.size()) - 1);
+                stencils.push_back(int(i));
+                clipDepth.push_back(clips.size());
                 break;
             case Op::Kind::PopStencil:
-                if (!stencils.empty()) stencils.pop_back();
+                if (stencils.empty()) break;
+                // Only a push whose pop closes the clips opened since can be left out whole.
+                if (clipDepth.back() == clips.size()) placed[std::size_t(stencils.back())].end = int(i);
+                stencils.pop_back();
+                clipDepth.pop_back();
                 break;
         }
     }
-    const int columns = (target_->width + kTile - 1) / kTile, rows = (target_->height + kTile - 1) / kTile;
-    const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
-    frame.tileStart.assign(tiles + 1, 0);
-    auto eachTile = [&](const Box& b, auto&& f) {
-        for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty)
-            for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile; ++tx) f(static_cast<std::size_t>(ty) * columns + tx);
-    };
-    for (const Entry& e : frame.entries) eachTile(e.footprint, [&](std::size_t t) { ++frame.tileStart[t + 1]; });
-    for (std::size_t t = 0; t < tiles; ++t) frame.tileStart[t + 1] += frame.tileStart[t];
-    frame.tileEntries.resize(frame.tileStart[tiles]);
-    std::vector<uint32_t> fill(frame.tileStart.begin(), frame.tileStart.end() - 1);
-    for (uint32_t i = 0; i < frame.entries.size(); ++i)
-        eachTile(frame.entries[i].footprint, [&](std::size_t t) { frame.tileEntries[fill[t]++] = i; });
+    if (fresh.empty()) return;
+    // What the new quads show is decoded together, before any of them is placed.
+    std::vector<const Texture2D*> shown;
+    for (std::size_t i : fresh) {
+        const DrawQuad& q = ops[i].quad;
+        if (!q.texture || q.texture->isDecoded()) continue;
+        DrawQuad rough = q;
+        Vec2 corners[4];
+        Box box;
+        if (placeQuad(rough, corners, box, false) && !box.intersect(placed[i].clip).empty()) shown.push_back(q.texture);
+    }
+    Texture2D::decodeAll(shown);
+    for (std::size_t i : fresh) placed[i].footprint = footprint(ops[i].quad, placed[i].clip);
 }
 
 // --- scaled images ------------------------------------------------------------------------
@@ -775,52 +865,65 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     next_.ops.clear();
     Recorder recorder(next_.ops);
     if (scene) scene->visit(recorder, AffineTransform::IDENTITY);
-    if (last_.valid && next_.ops == last_.ops) {
+    next_.placed.assign(next_.ops.size(), {});
+    bool same = last_.valid && next_.ops.size() == last_.ops.size();
+    for (std::size_t i = 0; i < next_.ops.size(); ++i) {
+        next_.placed[i].hash = next_.ops[i].hash();
+        same = same && next_.placed[i].hash == last_.placed[i].hash;
+    }
+    if (same && next_.ops == last_.ops) {
         // The same drawing of the same textures: the surface already shows it.
         changed_.clear();
         return;
     }
     ++frame_;
-    index(next_);
+    if (last_.valid) matchOps();
+    placeOps();
 
-    const int columns = (target_->width + kTile - 1) / kTile, rows = (target_->height + kTile - 1) / kTile;
-    std::vector<uint8_t> dirty(static_cast<std::size_t>(columns) * rows, 1);
-    if (last_.valid && last_.tileStart.size() == next_.tileStart.size()) {
-        // A stencil stays the same when it draws the same through the same clip and outer one.
-        std::vector<uint8_t> sameStencil(next_.stencils.size(), 0);
-        for (std::size_t i = 0; i < next_.stencils.size() && i < last_.stencils.size(); ++i) {
-            const StencilKey &a = next_.stencils[i], &b = last_.stencils[i];
-            sameStencil[i] = a.clip == b.clip && a.outer == b.outer && (a.outer < 0 || sameStencil[a.outer]) &&
-                             *a.op == *b.op;
-        }
-        auto sameEntry = [&](const Entry& a, const Entry& b) {
-            return a.clip == b.clip && a.stencil == b.stencil && (a.stencil < 0 || sameStencil[a.stencil]) &&
-                   *a.op == *b.op;
+    // What may show differently: where the quads that changed, came or went land, now or before.
+    std::vector<pixman_box32_t> spots;
+    if (!last_.valid) {
+        spots.push_back({0, 0, target_->width, target_->height});
+    } else {
+        auto spot = [&](const Box& f) {
+            if (!f.empty()) spots.push_back({f.x0, f.y0, f.x1, f.y1});
         };
-        for (std::size_t t = 0; t < dirty.size(); ++t) {
-            const uint32_t n = next_.tileStart[t + 1] - next_.tileStart[t];
-            if (n != last_.tileStart[t + 1] - last_.tileStart[t]) continue;
-            bool same = true;
-            for (uint32_t k = 0; k < n && same; ++k)
-                same = sameEntry(next_.entries[next_.tileEntries[next_.tileStart[t] + k]],
-                                 last_.entries[last_.tileEntries[last_.tileStart[t] + k]]);
-            dirty[t] = same ? 0 : 1;
+        for (std::size_t i = 0; i < next_.ops.size(); ++i)
+            if (next_.ops[i].kind == Op::Kind::Quad && !next_.placed[i].kept) spot(next_.placed[i].footprint);
+        for (std::size_t j = 0; j < last_.ops.size(); ++j) {
+            const Placed& q = last_.placed[j];
+            if (last_.ops[j].kind == Op::Kind::Quad && (q.match < 0 || !next_.placed[std::size_t(q.match)].kept))
+                spot(q.footprint);
         }
     }
 
-    // Dirty tiles as boxes: runs along each row of tiles, merged with the run below when equal.
+    // The tiles those touch, as boxes for whoever shows the surface: runs along each row of
+    // tiles, merged with the run below when equal.
+    const int columns = (target_->width + kTile - 1) / kTile, rows = (target_->height + kTile - 1) / kTile;
+    std::vector<uint8_t> dirty(static_cast<std::size_t>(columns) * rows, 0);
+    std::vector<uint8_t> dirtyRow(static_cast<std::size_t>(rows), 0);
+    for (const pixman_box32_t& b : spots) {
+        const int tx0 = b.x1 / kTile, tx1 = (b.x2 - 1) / kTile;
+        for (int ty = b.y1 / kTile; ty <= (b.y2 - 1) / kTile; ++ty) {
+            dirtyRow[std::size_t(ty)] = 1;
+            uint8_t* row = &dirty[static_cast<std::size_t>(ty) * columns];
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                stats_.tilesRedrawn += row[tx] ^ 1u;
+                row[tx] = 1;
+            }
+        }
+    }
     changed_.clear();
-    std::vector<std::size_t> open;  // boxes of changed_ that end at the current tile row
+    std::vector<std::size_t> open, stillOpen;  // boxes of changed_ that end at the current tile row
     for (int ty = 0; ty < rows; ++ty) {
-        std::vector<std::size_t> stillOpen;
-        for (int tx = 0; tx < columns;) {
+        stillOpen.clear();
+        for (int tx = 0; dirtyRow[std::size_t(ty)] && tx < columns;) {
             if (!dirty[static_cast<std::size_t>(ty) * columns + tx]) {
                 ++tx;
                 continue;
             }
             const int start = tx;
             while (tx < columns && dirty[static_cast<std::size_t>(ty) * columns + tx]) ++tx;
-            stats_.tilesRedrawn += static_cast<uint64_t>(tx - start);
             const Box run = Box{start * kTile, ty * kTile, tx * kTile, (ty + 1) * kTile}.intersect(targetBox());
             auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
                 return changed_[i].x0 == run.x0 && changed_[i].x1 == run.x1;
@@ -836,28 +939,46 @@ void SoftwareRenderer::renderCached(Scene* scene) {
         open.swap(stillOpen);
     }
 
-    if (!changed_.empty()) {
+    if (!spots.empty()) {
+        // Inside those tiles only the spots themselves are drawn again: the rest of a tile
+        // would come out as it is.
+        pixman_region32_t region;
+        pixman_region32_init_rects(&region, spots.data(), int(spots.size()));
+        int count = 0;
+        const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
+        damageRects_.clear();
+        for (int k = 0; k < count; ++k) damageRects_.push_back({rects[k].x1, rects[k].y1, rects[k].x2, rects[k].y2});
+        const pixman_box32_t* extents = pixman_region32_extents(&region);
+        reach_ = {extents->x1, extents->y1, extents->x2, extents->y2};
+
         // Under an opaque backdrop drawn first, whatever was there never shows: no clear.
         Box backdrop;
-        if (!next_.entries.empty()) {
-            const Entry& first = next_.entries.front();
-            const DrawQuad& q = first.op->quad;
+        const auto first = std::find_if(next_.placed.begin(), next_.placed.end(), [&](const Placed& p) {
+            return next_.ops[std::size_t(&p - next_.placed.data())].kind == Op::Kind::Quad && !p.footprint.empty();
+        });
+        if (first != next_.placed.end()) {
+            const DrawQuad& q = next_.ops[std::size_t(first - next_.placed.begin())].quad;
             const bool upright = std::fabs(q.transform.b) < 1e-6f && std::fabs(q.transform.c) < 1e-6f &&
                                  q.transform.a > 0 && q.transform.d > 0 && !q.flipX && !q.flipY;
             const bool replaces = q.blend == BlendFunc{BlendFactor::One, BlendFactor::OneMinusSrcAlpha} ||
                                   q.blend == BlendFunc{BlendFactor::One, BlendFactor::Zero};
-            if (first.clip == targetBox() && first.stencil < 0 && upright && replaces && q.opacity == 255 &&
+            if (first->clip == targetBox() && first->stencil < 0 && upright && replaces && q.opacity == 255 &&
                 q.color == Color3B::WHITE && stateOf(q.texture).opaque)
-                backdrop = first.footprint;
+                backdrop = first->footprint;
         }
-        for (const Box& b : changed_)
+        for (const Box& b : damageRects_)
             if (!(b.intersect(backdrop) == b))
                 pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
                             packARGB(255, 0, 0, 0));
-        damage_ = &changed_;
+        // pixman's drawing into the target stays inside the damage by itself.
+        damage_ = &damageRects_;
+        const bool clipped = damageRects_.size() > 1;
+        if (clipped) pixman_image_set_clip_region32(dest_, &region);
         inScene_ = true;
-        replay(*this, next_.ops);
+        replayDamaged();
         inScene_ = false;
+        if (clipped) pixman_image_set_clip_region32(dest_, nullptr);
+        pixman_region32_fini(&region);
         damage_ = nullptr;
         clips_.clear();
         stencilDepth_ = 0;
@@ -865,6 +986,43 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     std::swap(last_, next_);
     last_.valid = true;
     dropStaleScaled();
+}
+
+void SoftwareRenderer::replayDamaged() {
+    const std::vector<Op>& ops = next_.ops;
+    std::vector<Placed>& placed = next_.placed;
+    auto damaged = [&](const Box& f) {
+        if (f.intersect(reach_).empty()) return false;
+        bool any = false;
+        eachDamaged(f, [&](const Box&) { any = true; });
+        return any;
+    };
+    std::vector<uint8_t> drawn(ops.size(), 0);
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != Op::Kind::Quad || !damaged(placed[i].footprint)) continue;
+        drawn[i] = 1;
+        for (int s = placed[i].stencil; s >= 0 && !placed[std::size_t(s)].touched; s = placed[std::size_t(s)].stencil)
+            placed[std::size_t(s)].touched = true;
+    }
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const Op& op = ops[i];
+        switch (op.kind) {
+            case Op::Kind::Quad:
+                if (drawn[i]) drawQuad(op.quad);
+                break;
+            case Op::Kind::PushClip: pushClipRect(op.clip); break;
+            case Op::Kind::PopClip: popClip(); break;
+            case Op::Kind::PushStencil:
+                if (!placed[i].touched && placed[i].end >= 0) {
+                    // Nothing inside shows in the damage: neither the mask nor its content is needed.
+                    i = std::size_t(placed[i].end);
+                    break;
+                }
+                pushStencil([this, &op](Renderer& painter) { replay(painter, op.inner); }, op.threshold, op.inverted);
+                break;
+            case Op::Kind::PopStencil: popStencil(); break;
+        }
+    }
 }
 
 bool SoftwareRenderer::saveScreenshot(const std::string& path) const {
@@ -1005,9 +1163,9 @@ void SoftwareRenderer::drawCoverage(const Vec2 corners[4], const Box& box) {
 }
 
 // Where a quad lands, before clipping: false when it draws nothing.
-bool SoftwareRenderer::placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box) const {
+bool SoftwareRenderer::placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box, bool trim) const {
     const Texture2D* texture = quad.texture;
-    if (!texture || texture->getImage().empty()) return false;
+    if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) return false;
     if (!(quad.rect.size.width > 0) || !(quad.rect.size.height > 0)) return false;
 
     // A stencil takes the alpha each quad brings (GL tests it before blending), so it is
@@ -1019,10 +1177,9 @@ bool SoftwareRenderer::placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box) cons
         if (srcFactor == BlendFactor::Zero && dstFactor == BlendFactor::One) return false;
         if (quad.opacity == 0 && bounded) return false;
     }
-    TextureState& state = stateOf(texture);
     // Transparent margins change nothing under a bounded blend: draw only the part of the rect
     // that has alpha (plus a texel, so filtering at the edge stays the same).
-    if (bounded && !coverageOnly_ && !trimToVisible(quad, state.visible)) return false;
+    if (trim && bounded && !coverageOnly_ && !trimToVisible(quad, stateOf(texture).visible)) return false;
 
     // Target space (y up) to rows (y down): y' = H - y.
     const AffineTransform& t = quad.transform;
@@ -1064,21 +1221,38 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
         ++stats_.quadsSkipped;
         return;
     }
-    // `ref` is where the quad lands; a replay draws it part by part, each part as the whole
-    // would have drawn it there.
+    // `ref` is where the quad lands; a replay draws only its part inside the damage, each
+    // pixel as the whole would have drawn it.
     const Box ref = box.intersect(currentClip());
-    if (ref.empty()) {
+    const Box inside = damage_ ? ref.intersect(reach_) : ref;
+    if (inside.empty()) {
         ++stats_.quadsSkipped;
         return;
     }
     ++stats_.quadsDrawn;
-    if (!damage_) return drawQuadPart(quad, corners, ref, ref);
-    for (const Box& part : *damage_) {
-        const Box inside = ref.intersect(part);
-        if (!inside.empty()) drawQuadPart(quad, corners, ref, inside);
+    drawQuadPart(quad, corners, ref, inside);
+}
+
+// Calls `draw` for the parts of `box` inside the damage (all of it outside a replay).
+template <class Draw>
+void SoftwareRenderer::eachPart(const Box& box, Draw&& draw) {
+    if (!damage_) return draw(box);
+    eachDamaged(box, draw);
+}
+
+// The damage is a region's rectangles, in bands top-down: only the bands `box` spans are looked at.
+template <class Draw>
+void SoftwareRenderer::eachDamaged(const Box& box, Draw&& draw) const {
+    const std::vector<Box>& rects = *damage_;
+    auto it = std::partition_point(rects.begin(), rects.end(), [&](const Box& r) { return r.y1 <= box.y0; });
+    for (; it != rects.end() && it->y0 < box.y1; ++it) {
+        const Box inside = box.intersect(*it);
+        if (!inside.empty()) draw(inside);
     }
 }
 
+// A replay clips pixman's drawing into the target to the damage, so a quad drawn by pixman
+// alone takes one call; pixels written here take the parts one by one.
 void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4], const Box& ref, const Box& box) {
     const Texture2D* texture = quad.texture;
     const Image& image = texture->getImage();
@@ -1091,11 +1265,12 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
     const double det = double(t.a) * t.d - double(t.b) * t.c;
     const bool axisAligned = near(t.b, 0, 1e-6) && near(t.c, 0, 1e-6);
 
-    stats_.pixelsTouched += static_cast<uint64_t>(box.width()) * box.height();
-    dirty_ = dirty_.unite(box);
-
     if (coverageOnly_) {
-        drawCoverage(corners, box);
+        eachPart(box, [&](const Box& part) {
+            stats_.pixelsTouched += static_cast<uint64_t>(part.width()) * part.height();
+            dirty_ = dirty_.unite(part);
+            drawCoverage(corners, part);
+        });
         return;
     }
 
@@ -1120,13 +1295,50 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
 
     const auto op = pixmanOperator(srcFactor, dstFactor);
     const StencilLevel* stencil = stencilDepth_ > 0 ? &stencils_[stencilDepth_ - 1] : nullptr;
-    const std::size_t count = static_cast<std::size_t>(box.width()) * box.height();
     const bool pixelExact = near(m.a, 1, 1e-6) && near(m.d, 1, 1e-6) && near(m.b, 0, 1e-6) && near(m.c, 0, 1e-6) &&
                             snapsToPixels(m.tx) && snapsToPixels(m.ty);
     const bool upright = axisAligned && m.a > 0 && m.d > 0;
     const bool byOwnAlpha = weightsSourceByItsAlpha(srcFactor, dstFactor);
-    // The scratch image is transparent outside the quad, which is all a bounded blend needs.
-    bool needCoverage = !(op || byOwnAlpha) || !bounded;
+    auto touch = [&](const Box& part) {
+        stats_.pixelsTouched += static_cast<uint64_t>(part.width()) * part.height();
+        dirty_ = dirty_.unite(part);
+    };
+
+    // What a scratch image of `part` holds goes into the target: `coverage` (optional) says
+    // where the quad is.
+    auto fromScratch = [&](const Box& part, bool needCoverage) {
+        PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, part.width(), part.height(),
+                                                              scratch_.data(), part.width() * 4));
+        if (byOwnAlpha) {
+            // The stencil's mask is all or nothing, so cutting the source by it first is exact.
+            if (stencil)
+                pixman_image_composite32(PIXMAN_OP_IN_REVERSE, stencil->image, nullptr, scratch.image, part.x0,
+                                         part.y0, 0, 0, 0, 0, part.width(), part.height());
+            if (dstFactor == BlendFactor::OneMinusSrcAlpha)
+                pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, scratch.image, nullptr, dest_, 0, 0, 0, 0, part.x0,
+                                         part.y0, part.width(), part.height());
+            pixman_image_composite32(PIXMAN_OP_ADD, scratch.image, scratch.image, dest_, 0, 0, 0, 0, part.x0, part.y0,
+                                     part.width(), part.height());
+            return;
+        }
+        if (op && bounded) {
+            pixman_image_composite32(*op, scratch.image, stencil ? stencil->image : nullptr, dest_, 0, 0, part.x0,
+                                     part.y0, part.x0, part.y0, part.width(), part.height());
+            return;
+        }
+        // GL's formula pixel by pixel, only where the quad (and the stencil) lets fragments through.
+        const std::size_t count = static_cast<std::size_t>(part.width()) * part.height();
+        if (stencil) {
+            if (!needCoverage) coverage_.assign(count, 255);
+            for (int y = 0; y < part.height(); ++y) {
+                uint8_t* row = &coverage_[static_cast<std::size_t>(y) * part.width()];
+                const uint8_t* srow = &stencil->mask[static_cast<std::size_t>(y + part.y0) * maskStride_ + part.x0];
+                for (int x = 0; x < part.width(); ++x) row[x] = uint8_t(mul255(row[x], srow[x]));
+            }
+            needCoverage = true;
+        }
+        blendGeneric(BlendFunc{srcFactor, dstFactor}, scratch_.data(), needCoverage ? coverage_.data() : nullptr, part);
+    };
 
     if (pixelExact || upright) {
         // pixman's own paths: a plain copy for whole-pixel placements, its scaled bilinear
@@ -1137,11 +1349,12 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
                                                           sx1 - sx0, sy1 - sy0, const_cast<uint32_t*>(pixels),
                                                           image.width * 4));
         if (!src.image) return;
-        int srcX = box.x0, srcY = box.y0;
+        // Where the target's pixel (0, 0) reads the source, for a whole-pixel placement.
+        int srcX = 0, srcY = 0;
         if (pixelExact) {
             // The same fill rule: the first covered column and row read texel 0.
-            srcX += int(std::floor(m.tx + 0.5 + 1e-3));
-            srcY += int(std::ceil(m.ty - 0.5 - 1e-3));
+            srcX = int(std::floor(m.tx + 0.5 + 1e-3));
+            srcY = int(std::ceil(m.ty - 0.5 - 1e-3));
         } else {
             pixman_transform_t pt = toPixman(m);
             pixman_image_set_transform(src.image, &pt);
@@ -1155,12 +1368,15 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             const ScaledKey key{texture, state.version, sx0, sy0, sx1, sy1, tinted ? quad.color : Color3B::WHITE,
                                 quad.opacity, pt.matrix[0][0], pt.matrix[0][1], pt.matrix[1][0], pt.matrix[1][1]};
             // Making one for a small part of a large sprite would cost more than it saves.
-            const bool mayMake = uint64_t(box.width()) * box.height() * 2 >= uint64_t(ref.width()) * ref.height();
+            uint64_t drawn = 0;
+            eachPart(box, [&](const Box& part) { drawn += uint64_t(part.width()) * part.height(); });
+            const bool mayMake = drawn * 2 >= uint64_t(ref.width()) * ref.height();
             if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, src.image,
                                                    opacityMask.image, mayMake)) {
                 PixmanImage image(pixman_image_create_bits_no_clear(
                     PIXMAN_a8r8g8b8, ref.width(), ref.height(), const_cast<uint32_t*>(scaled->pixels.data()),
                     ref.width() * 4));
+                eachPart(box, touch);
                 pixman_image_composite32(*op, image.image, stencil ? stencil->image : nullptr, dest_, box.x0 - ref.x0,
                                          box.y0 - ref.y0, box.x0, box.y0, box.x0, box.y0, box.width(), box.height());
                 return;
@@ -1168,87 +1384,68 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
         }
         // The box is the quad here, so even unbounded operators touch only its pixels.
         if (op && !stencil) {
-            pixman_image_composite32(*op, src.image, opacityMask.image, dest_, srcX, srcY, 0, 0, box.x0, box.y0,
-                                     box.width(), box.height());
+            eachPart(box, touch);
+            pixman_image_composite32(*op, src.image, opacityMask.image, dest_, box.x0 + srcX, box.y0 + srcY, 0, 0,
+                                     box.x0, box.y0, box.width(), box.height());
             return;
         }
-        scratch_.resize(count);
-        PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, box.width(), box.height(),
-                                                              scratch_.data(), box.width() * 4));
-        pixman_image_composite32(PIXMAN_OP_SRC, src.image, opacityMask.image, scratch.image, srcX, srcY, 0, 0, 0, 0,
-                                 box.width(), box.height());
-        needCoverage = false;  // the box is the quad
-    } else {
-        // Rotated, skewed or mirrored: our own resampling, several times faster than pixman's
-        // generic affine path. Tint and opacity apply per sample, so no tinted copy is made.
-        const uint32_t* plain = image.pixels.data() + static_cast<std::size_t>(sy0) * image.width + sx0;
-        const uint32_t modulate =
-            (quad.opacity == 255 && !tinted)
-                ? 0xffffffffu
-                : packARGB(quad.opacity, uint8_t((quad.color.r * quad.opacity + 127) / 255),
-                           uint8_t((quad.color.g * quad.opacity + 127) / 255),
-                           uint8_t((quad.color.b * quad.opacity + 127) / 255));
-        const Resample resample{plain,
-                                image.width,
-                                sx1 - sx0,
-                                sy1 - sy0,
-                                m,
-                                quad.rect.getMinX() - sx0,
-                                quad.rect.getMaxX() - sx0,
-                                quad.rect.getMinY() - sy0,
-                                quad.rect.getMaxY() - sy0,
-                                axisAligned,
-                                axisAligned && near(std::fabs(m.a), 1, 1e-6) && near(std::fabs(m.d), 1, 1e-6) &&
-                                    snapsToPixels(m.tx) && snapsToPixels(m.ty),
-                                modulate};
-        auto sink = op && bounded && !stencil ? directSink(*op) : std::nullopt;
-        if (byOwnAlpha && !stencil)
-            sink = dstFactor == BlendFactor::One ? Sink::AddByAlpha : Sink::OverByAlpha;
-        uint32_t* at = &target_->pixels[static_cast<std::size_t>(box.y0) * target_->width + box.x0];
-        if (sink == Sink::Over) return sampleAffine<Sink::Over>(resample, ref, box, at, target_->width, nullptr);
-        if (sink == Sink::Add) return sampleAffine<Sink::Add>(resample, ref, box, at, target_->width, nullptr);
-        if (sink == Sink::Erase) return sampleAffine<Sink::Erase>(resample, ref, box, at, target_->width, nullptr);
-        if (sink == Sink::OverByAlpha)
-            return sampleAffine<Sink::OverByAlpha>(resample, ref, box, at, target_->width, nullptr);
-        if (sink == Sink::AddByAlpha) return sampleAffine<Sink::AddByAlpha>(resample, ref, box, at, target_->width, nullptr);
-        scratch_.resize(count);
-        if (needCoverage) coverage_.assign(count, 0);
-        sampleAffine<Sink::Scratch>(resample, ref, box, scratch_.data(), box.width(),
-                                    needCoverage ? coverage_.data() : nullptr);
+        eachPart(box, [&](const Box& part) {
+            touch(part);
+            scratch_.resize(static_cast<std::size_t>(part.width()) * part.height());
+            PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, part.width(), part.height(),
+                                                                  scratch_.data(), part.width() * 4));
+            pixman_image_composite32(PIXMAN_OP_SRC, src.image, opacityMask.image, scratch.image, part.x0 + srcX,
+                                     part.y0 + srcY, 0, 0, 0, 0, part.width(), part.height());
+            fromScratch(part, false);  // the box is the quad
+        });
+        return;
     }
 
-    if (byOwnAlpha) {
-        PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, box.width(), box.height(),
-                                                              scratch_.data(), box.width() * 4));
-        // The stencil's mask is all or nothing, so cutting the source by it first is exact.
-        if (stencil)
-            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, stencil->image, nullptr, scratch.image, box.x0, box.y0, 0,
-                                     0, 0, 0, box.width(), box.height());
-        if (dstFactor == BlendFactor::OneMinusSrcAlpha)
-            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, scratch.image, nullptr, dest_, 0, 0, 0, 0, box.x0, box.y0,
-                                     box.width(), box.height());
-        pixman_image_composite32(PIXMAN_OP_ADD, scratch.image, scratch.image, dest_, 0, 0, 0, 0, box.x0, box.y0,
-                                 box.width(), box.height());
-        return;
-    }
-    if (op && bounded) {
-        PixmanImage scratch(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, box.width(), box.height(),
-                                                              scratch_.data(), box.width() * 4));
-        pixman_image_composite32(*op, scratch.image, stencil ? stencil->image : nullptr, dest_, 0, 0, box.x0, box.y0,
-                                 box.x0, box.y0, box.width(), box.height());
-        return;
-    }
-    // GL's formula pixel by pixel, only where the quad (and the stencil) lets fragments through.
-    if (stencil) {
-        if (!needCoverage) coverage_.assign(count, 255);
-        for (int y = 0; y < box.height(); ++y) {
-            uint8_t* row = &coverage_[static_cast<std::size_t>(y) * box.width()];
-            const uint8_t* srow = &stencil->mask[static_cast<std::size_t>(y + box.y0) * maskStride_ + box.x0];
-            for (int x = 0; x < box.width(); ++x) row[x] = uint8_t(mul255(row[x], srow[x]));
+    // Rotated, skewed or mirrored: our own resampling, several times faster than pixman's
+    // generic affine path. Tint and opacity apply per sample, so no tinted copy is made.
+    const uint32_t* plain = image.pixels.data() + static_cast<std::size_t>(sy0) * image.width + sx0;
+    const uint32_t modulate =
+        (quad.opacity == 255 && !tinted)
+            ? 0xffffffffu
+            : packARGB(quad.opacity, uint8_t((quad.color.r * quad.opacity + 127) / 255),
+                       uint8_t((quad.color.g * quad.opacity + 127) / 255),
+                       uint8_t((quad.color.b * quad.opacity + 127) / 255));
+    const Resample resample{plain,
+                            image.width,
+                            sx1 - sx0,
+                            sy1 - sy0,
+                            m,
+                            quad.rect.getMinX() - sx0,
+                            quad.rect.getMaxX() - sx0,
+                            quad.rect.getMinY() - sy0,
+                            quad.rect.getMaxY() - sy0,
+                            axisAligned,
+                            axisAligned && near(std::fabs(m.a), 1, 1e-6) && near(std::fabs(m.d), 1, 1e-6) &&
+                                snapsToPixels(m.tx) && snapsToPixels(m.ty),
+                            modulate};
+    auto sink = op && bounded && !stencil ? directSink(*op) : std::nullopt;
+    if (byOwnAlpha && !stencil) sink = dstFactor == BlendFactor::One ? Sink::AddByAlpha : Sink::OverByAlpha;
+    // The scratch image is transparent outside the quad, which is all a bounded blend needs.
+    const bool needCoverage = !(op || byOwnAlpha) || !bounded;
+    eachPart(box, [&](const Box& part) {
+        touch(part);
+        uint32_t* at = &target_->pixels[static_cast<std::size_t>(part.y0) * target_->width + part.x0];
+        const int stride = target_->width;
+        switch (sink.value_or(Sink::Scratch)) {
+            case Sink::Over: return sampleAffine<Sink::Over>(resample, ref, part, at, stride, nullptr);
+            case Sink::Add: return sampleAffine<Sink::Add>(resample, ref, part, at, stride, nullptr);
+            case Sink::Erase: return sampleAffine<Sink::Erase>(resample, ref, part, at, stride, nullptr);
+            case Sink::OverByAlpha: return sampleAffine<Sink::OverByAlpha>(resample, ref, part, at, stride, nullptr);
+            case Sink::AddByAlpha: return sampleAffine<Sink::AddByAlpha>(resample, ref, part, at, stride, nullptr);
+            case Sink::Scratch: break;
         }
-        needCoverage = true;
-    }
-    blendGeneric(BlendFunc{srcFactor, dstFactor}, scratch_.data(), needCoverage ? coverage_.data() : nullptr, box);
+        const std::size_t count = static_cast<std::size_t>(part.width()) * part.height();
+        scratch_.resize(count);
+        if (needCoverage) coverage_.assign(count, 0);
+        sampleAffine<Sink::Scratch>(resample, ref, part, scratch_.data(), part.width(),
+                                    needCoverage ? coverage_.data() : nullptr);
+        fromScratch(part, needCoverage);
+    });
 }
 
 void SoftwareRenderer::blendGeneric(const BlendFunc& blend, const uint32_t* src, const uint8_t* coverage,

@@ -93,7 +93,7 @@ public:
     // renderScene() calls so far, so that a consumer of changedBoxes() sees a frame it missed.
     [[nodiscard]] uint64_t framesRendered() const { return rendered_; }
 
-    static constexpr int kTile = 16;
+    static constexpr int kTile = 8;
     // Scaled images kept at most, and the frames one is kept undrawn.
     static constexpr std::size_t kScaledBudget = 64u << 20;
     static constexpr uint64_t kScaledFrames = 120;
@@ -111,27 +111,24 @@ private:
         bool inverted = false;
         std::vector<Op> inner;  // a stencil's own drawing
         bool operator==(const Op& o) const;
+        [[nodiscard]] uint64_t hash() const;
     };
     class Recorder;
-    // A quad of the frame where it lands: what decides its pixels in any tile it touches.
-    struct Entry {
-        const Op* op = nullptr;
-        Box clip;
-        int stencil = -1;  // index into Frame::stencils, -1 for none
-        Box footprint;
-    };
-    struct StencilKey {
-        const Op* op = nullptr;
-        Box clip;
-        int outer = -1;
+    // Where an op of a frame draws, and whether the other frame drew it the same.
+    struct Placed {
+        uint64_t hash = 0;       // of the op's own values, to find it again cheaply
+        Box clip;                // the clip it is drawn through
+        int stencil = -1;        // the push of the stencil it is drawn through, -1 for none
+        int end = -1;            // a stencil push: its pop (or the end of the frame)
+        Box footprint;           // a quad: where it lands inside its clip
+        int match = -1;          // the same op in the other frame
+        bool kept = false;       // drawn as in the other frame: same op, same clip and stencil
+        bool touched = false;    // a stencil push: some quad inside it is redrawn
     };
     struct Frame {
         bool valid = false;
         std::vector<Op> ops;
-        std::vector<Entry> entries;
-        std::vector<StencilKey> stencils;
-        std::vector<uint32_t> tileStart;  // entries of tile t: tileEntries[tileStart[t] .. tileStart[t + 1])
-        std::vector<uint32_t> tileEntries;
+        std::vector<Placed> placed;  // one for each op
     };
 
     // A sprite's scaled image, kept across frames: what decides its pixels, but where it lands.
@@ -159,10 +156,15 @@ private:
     void dropStaleScaled();
 
     void renderCached(Scene* scene);
-    void index(Frame& frame) const;
+    // Pairs the ops of next_ with the same ops of last_, in order.
+    void matchOps();
+    // Clips, stencils and footprints of next_'s ops, and which ops draw as last frame did.
+    void placeOps();
     [[nodiscard]] Box footprint(const DrawQuad& quad, const Box& clip) const;
     [[nodiscard]] Box clipBoxOf(const Rect& rect, const Box& outer) const;
     void replay(Renderer& into, const std::vector<Op>& ops);
+    // Draws next_ again inside damage_: ops that touch none of it are left out.
+    void replayDamaged();
 
     struct StencilLevel {
         std::vector<uint8_t> mask;  // one byte a pixel, rows of maskStride_ bytes: 255 shows
@@ -174,9 +176,14 @@ private:
     [[nodiscard]] Box targetBox() const { return {0, 0, target_->width, target_->height}; }
     [[nodiscard]] Box currentClip() const;
     void drawCoverage(const Vec2 corners[4], const Box& box);
-    bool placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box) const;
+    // Where a quad lands; without `trim`, by its whole rect, which needs no pixels.
+    bool placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box, bool trim = true) const;
     // Draws the part `box` of a quad that lands on `ref`.
     void drawQuadPart(const DrawQuad& quad, const Vec2 corners[4], const Box& ref, const Box& box);
+    template <class Draw>
+    void eachPart(const Box& box, Draw&& draw);
+    template <class Draw>
+    void eachDamaged(const Box& box, Draw&& draw) const;
     void blendGeneric(const BlendFunc& blend, const uint32_t* src, const uint8_t* coverage, const Box& box);
     SoftwareRenderer& stencilPainter();
 
@@ -206,6 +213,8 @@ private:
     Frame last_, next_;
     std::vector<Box> changed_;
     const std::vector<Box>* damage_ = nullptr;  // while replaying: draw only inside these
+    Box reach_;                                 // and their bounding box
+    std::vector<Box> damageRects_;
     uint64_t frame_ = 0;
     uint64_t rendered_ = 0;
     std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;

@@ -1,6 +1,9 @@
 #include "engine/textures/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -59,8 +62,13 @@ void Texture2D::decode() const {
     data.swap(encoded_);
     Image image;
     std::string error;
+    const bool ok = decodePNG(data, image, &error);
+    install(ok, std::move(image), error);
+}
+
+void Texture2D::install(bool decoded, Image image, const std::string& error) const {
     ++decodes;
-    if (decodePNG(data, image, &error) && image.width == image_.width && image.height == image_.height) {
+    if (decoded && image.width == image_.width && image.height == image_.height) {
         image_ = std::move(image);
         return;
     }
@@ -71,6 +79,55 @@ void Texture2D::decode() const {
         for (int x = 0; x < image_.width; ++x)
             image_.pixels[static_cast<std::size_t>(y) * image_.width + x] =
                 ((x / 8 + y / 8) % 2) ? packARGB(255, 255, 0, 255) : packARGB(255, 255, 255, 255);
+}
+
+void Texture2D::decodeAll(const std::vector<const Texture2D*>& textures) {
+    struct Job {
+        const Texture2D* texture;
+        std::vector<uint8_t> data;
+        Image image;
+        std::string error;
+        bool ok = false;
+    };
+    std::vector<Job> jobs;
+    std::size_t pixels = 0;
+    for (const Texture2D* t : textures) {
+        if (!t || t->isDecoded() ||
+            std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.texture == t; }))
+            continue;
+        jobs.push_back({t, {}, {}, {}, false});
+        pixels += static_cast<std::size_t>(t->image_.width) * t->image_.height;
+    }
+    if (jobs.empty()) return;
+    // A few small pictures decode faster than threads start.
+    constexpr std::size_t kWorthThreads = 512 * 512;
+    static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>({cores, jobs.size(), 8});
+    if (workers < 2 || pixels < kWorthThreads) {
+        for (const Job& j : jobs) j.texture->decode();
+        return;
+    }
+    // The largest first, so that no worker is left with a big one at the end.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+        return int64_t(a.texture->image_.width) * a.texture->image_.height >
+               int64_t(b.texture->image_.width) * b.texture->image_.height;
+    });
+    for (Job& j : jobs) j.data.swap(j.texture->encoded_);
+    // Workers only decode bytes into their own job; everything else stays on this thread.
+    std::atomic<std::size_t> next{0};
+    auto work = [&jobs, &next] {
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();)
+            jobs[k].ok = decodePNG(jobs[k].data, jobs[k].image, &jobs[k].error);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one decodes what is left.
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+    for (Job& j : jobs) j.texture->install(j.ok, std::move(j.image), j.error);
 }
 
 Texture2D* Texture2D::createPlaceholder() {

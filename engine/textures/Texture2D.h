@@ -39,6 +39,9 @@ public:
         return image_;
     }
     [[nodiscard]] bool isDecoded() const { return encoded_.empty(); }
+    // Decodes those of `textures` not decoded yet, several at once on worker threads when
+    // there is enough to decode; the textures are complete when it returns.
+    static void decodeAll(const std::vector<const Texture2D*>& textures);
     // On by default; off, files are decoded as they are loaded (benchmarks compare the two).
     static void setLazyDecoding(bool on);
     [[nodiscard]] static bool lazyDecoding();
@@ -58,6 +61,7 @@ protected:
 private:
     static uint64_t nextVersion();
     void decode() const;
+    void install(bool decoded, Image image, const std::string& error) const;
 
     // A file's texture keeps the file until its pixels are first needed.
     mutable Image image_;

@@ -247,7 +247,7 @@ TEST_F(RenderCache, OnlyTilesAChangeTouchesAreRedrawn) {
     Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 120));
     backdrop->setPosition(80, 60);
     scene->addChild(backdrop);
-    Sprite* dot = placed(solidSprite(6, 6, {255, 0, 0}), 70.5f, 50);
+    Sprite* dot = placed(solidSprite(6, 6, {255, 0, 0}), 72.5f, 50);
     scene->addChild(dot);
     h().step();
     SoftwareRenderer r(160, 120);
@@ -260,8 +260,8 @@ TEST_F(RenderCache, OnlyTilesAChangeTouchesAreRedrawn) {
     EXPECT_TRUE(r.changedBoxes().empty());
     EXPECT_EQ(r.stats().quadsDrawn, 0u) << "an unchanged frame draws nothing";
 
-    // A move within one tile redraws that tile alone: columns 70-75 to 73-78, rows 64-69.
-    static_assert(64 % SoftwareRenderer::kTile == 0 && SoftwareRenderer::kTile >= 16);
+    // A move within one tile redraws that tile alone: columns 72-77 to 73-78, rows 64-69.
+    static_assert(SoftwareRenderer::kTile == 8 || SoftwareRenderer::kTile == 16, "one tile holds both places");
     dot->setPosition(73, 50);
     r.resetStats();
     r.renderScene(scene);
@@ -270,6 +270,82 @@ TEST_F(RenderCache, OnlyTilesAChangeTouchesAreRedrawn) {
     whole.setCaching(false);
     whole.renderScene(scene);
     EXPECT_TRUE(samePixels(r.surface(), whole.surface()));
+}
+
+// Changes of the drawing order with nothing moving: what is drawn is found again in the last
+// frame however much came or went around it, and the frame still equals the whole redraw.
+TEST_F(RenderCache, ChangesOfTheDrawingOrderMatchWholeRedraws) {
+    struct Change {
+        const char* name;
+        void (*apply)(Scene* scene, std::vector<Sprite*>& stack);
+    };
+    const Change changes[] = {
+        {"a sprite added between two others",
+         [](Scene* scene, std::vector<Sprite*>&) { scene->addChild(placed(solidSprite(9, 9, {250, 0, 0}), 33, 41), 2); }},
+        {"a sprite taken away", [](Scene*, std::vector<Sprite*>& stack) { stack[3]->removeFromParent(); }},
+        {"two overlapping sprites trading places",
+         [](Scene*, std::vector<Sprite*>& stack) {
+             stack[1]->setLocalZOrder(3);
+             stack[2]->setLocalZOrder(1);
+         }},
+        {"more sprites at once than are looked ahead for",
+         [](Scene* scene, std::vector<Sprite*>&) {
+             for (int i = 0; i < 70; ++i)
+                 scene->addChild(placed(solidSprite(3, 3, {0, 3.0 * i, 200}), float(2 * i % 150), float(i % 9)), 2);
+         }},
+        {"a sprite hidden", [](Scene*, std::vector<Sprite*>& stack) { stack[4]->setVisible(false); }},
+        {"a still sprite taken into a clip",
+         [](Scene* scene, std::vector<Sprite*>& stack) {
+             ScrollView* view = ScrollView::create(Size(30, 20));
+             view->setPosition(60, 50);
+             scene->addChild(view, 2);
+             Sprite* moved = stack[2];
+             moved->retain();
+             moved->removeFromParent();
+             view->getContainer()->addChild(moved);
+             moved->setPosition(moved->getPosition() - Vec2(60, 50));
+             moved->release();
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Scene* scene = runNewScene();
+        scene->addChild(placed(Sprite::createWithTexture(gradientTexture(160, 120)), 0, 0), 0);
+        std::vector<Sprite*> stack;
+        for (int i = 0; i < 6; ++i) {
+            Sprite* s = placed(solidSprite(40, 30, {40.0 * i, 180, 250 - 40.0 * i}), 10.5f + 20 * float(i),
+                               20.25f + 11 * float(i));
+            s->setOpacity(200);
+            scene->addChild(s, i % 3 + 1);
+            stack.push_back(s);
+        }
+        h().step();
+        SoftwareRenderer cached(160, 120), whole(160, 120);
+        whole.setCaching(false);
+        cached.renderScene(scene);
+        change.apply(scene, stack);
+        h().step();
+        cached.renderScene(scene);
+        whole.renderScene(scene);
+        EXPECT_TRUE(samePixels(cached.surface(), whole.surface()));
+    }
+}
+
+// A sprite put in the middle of the drawing order redraws its own tiles only: the sprites drawn
+// after it are found again, not taken for changed.
+TEST_F(RenderCache, ASpriteAddedInTheMiddleRedrawsOnlyItsOwnTiles) {
+    Scene* scene = runNewScene();
+    scene->addChild(placed(Sprite::createWithTexture(gradientTexture(160, 120)), 0, 0), 0);
+    for (int i = 0; i < 20; ++i) scene->addChild(placed(solidSprite(6, 6, {200, 30, 30}), float(8 * i), 100), 2);
+    h().step();
+    SoftwareRenderer r(160, 120);
+    r.renderScene(scene);
+    // Columns 80-87 and rows 8-15 of an 8-pixel tile grid: one tile, or one of 16 pixels.
+    scene->addChild(placed(solidSprite(8, 8, {0, 0, 250}), 80, 104), 1);
+    h().step();
+    r.resetStats();
+    r.renderScene(scene);
+    EXPECT_EQ(r.stats().tilesRedrawn, 1u);
 }
 
 // A squeezed sprite keeps its scaled image while it moves by whole pixels, fades or stays; a
