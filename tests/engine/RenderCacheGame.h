@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/render/SoftwareRenderer.h"

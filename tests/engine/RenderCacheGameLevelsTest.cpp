@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/render/RenderTexture.h"
 #include "engine/ui/ScrollView.h"
 #include "shell/AdNetwork.h"
 #include "shell/GameGlobals.h"
