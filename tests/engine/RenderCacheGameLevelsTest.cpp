@@ -298,9 +298,14 @@ TEST(RenderCacheGameLevels, LevelFiveMatchesWholeRedraws) {
     EXPECT_TRUE(harness::LoopStarted(h, "maker_pouring_sugar.mp3"));
     compare.where = "level 5 eggs";
     player.eggs();
+
+    // The flour scooped into the sifter, which shakes it into the bowl in a cloud of flour.
+    compare.where = "level 5 flour";
+    player.flour();
+    EXPECT_TRUE(harness::LoopStarted(h, "pour_flour.mp3"));
     h.run(0.5f);
 
-    ExpectSame(compare, h, 150);
+    ExpectSame(compare, h, 300);
 }
 
 TEST(RenderCacheGameLevels, LevelSixMatchesWholeRedraws) {
