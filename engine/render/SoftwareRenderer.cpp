@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -364,6 +367,80 @@ struct Resample {
 // at the box's corner; with Sink::Scratch the box is cleared first and `cover` (optional)
 // gets 255 where the quad is. Rows start stepping at `ref`'s left edge whatever part `box`
 // (inside it) asks for, so a part drawn alone has the pixels the whole would have.
+#if defined(__x86_64__) && defined(__GNUC__)
+// Pairs of neighbouring samples in the two halves of 256-bit registers, each half doing lane by
+// lane what the one-pixel SSE2 code above does, so the bits come out the same. Used only where
+// the processor has AVX2; returns the samples it did, always an even number.
+#define FONDELIX_AVX2 __attribute__((target("avx2")))
+FONDELIX_AVX2 inline __m128i div255x(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+FONDELIX_AVX2 inline __m128i alphasOf2(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); }
+// The two texels of a row at `a` and those at `b`, a channel per 16-bit lane, left beside right.
+FONDELIX_AVX2 inline __m256i rowPair(const uint32_t* a, const uint32_t* b) {
+    const __m256i q = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), 1);
+    return _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(q, _mm256_srli_si256(q, 4)), _mm256_setzero_si256());
+}
+
+template <Sink sink>
+FONDELIX_AVX2 int samplePairs(const uint32_t* pixels, int stride, int64_t su, int64_t sv, int64_t du, int64_t dv,
+                              int count, uint32_t* dst, bool modulated, uint32_t modulate) {
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m128i one = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(modulate)), _mm_setzero_si128());
+    const __m128i by = _mm_unpacklo_epi64(one, one);
+    int done = 0;
+    for (; done + 1 < count; done += 2, su += 2 * du, sv += 2 * dv) {
+        const int64_t su2 = su + du, sv2 = sv + dv;
+        const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
+        const uint32_t* rb = pixels + static_cast<std::size_t>(sv2 >> 16) * stride + (su2 >> 16);
+        // Transparent texels change nothing; a transparent sample beside a coloured one blends to
+        // the pixel as it is.
+        if ((ra[0] | ra[1] | ra[stride] | ra[stride + 1] | rb[0] | rb[1] | rb[stride] | rb[stride + 1]) == 0) continue;
+        const int wyA = int(uint32_t(sv >> 8) & 0xff), wyB = int(uint32_t(sv2 >> 8) & 0xff);
+        const int wxA = int(uint32_t(su >> 8) & 0xff), wxB = int(uint32_t(su2 >> 8) & 0xff);
+        const __m256i wy = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi16(short(wyA))),
+                                                   _mm_set1_epi16(short(wyB)), 1);
+        const __m256i top = rowPair(ra, rb), bottom = rowPair(ra + stride, rb + stride);
+        __m256i v =
+            _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(k256, wy)), _mm256_mullo_epi16(bottom, wy));
+        v = _mm256_srli_epi16(v, 8);
+        const __m256i wx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32((wxA << 16) | (256 - wxA))),
+                                                   _mm_set1_epi32((wxB << 16) | (256 - wxB)), 1);
+        v = _mm256_srli_epi32(_mm256_madd_epi16(v, wx), 8);
+        v = _mm256_packs_epi32(v, v);
+        __m128i p = _mm256_castsi256_si128(_mm256_permute4x64_epi64(v, 0x08));
+        if (modulated) p = div255x(_mm_mullo_epi16(p, by));
+        uint32_t* d = dst + done;
+        const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        __m128i out;
+        if constexpr (sink == Sink::Over || sink == Sink::OverByAlpha || sink == Sink::Erase) {
+            const __m128i under = _mm_unpacklo_epi8(was, _mm_setzero_si128());
+            const __m128i kept = div255x(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alphasOf2(p))));
+            if constexpr (sink == Sink::Over)
+                out = _mm_add_epi16(p, kept);
+            else if constexpr (sink == Sink::OverByAlpha)
+                out = _mm_add_epi16(div255x(_mm_mullo_epi16(p, alphasOf2(p))), kept);
+            else
+                out = kept;
+            out = _mm_packus_epi16(out, out);
+        } else {
+            if constexpr (sink == Sink::AddByAlpha) p = div255x(_mm_mullo_epi16(p, alphasOf2(p)));
+            out = _mm_adds_epu8(was, _mm_packus_epi16(p, p));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+    }
+    return done;
+}
+
+bool wideVectors = [] {
+    __builtin_cpu_init();  // this runs before the library's own constructors may have
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 template <Sink sink>
 void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const SoftwareRenderer::Box& box, uint32_t* out,
                   int outStride, uint8_t* cover) {
@@ -463,7 +540,19 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
             eu -= du;
             ev -= dv;
         }
-        for (int i = a; i < b; ++i, su += du, sv += dv) {
+        int i = a;
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
+        if constexpr (sink != Sink::Scratch) {
+            if (wideVectors && b - a >= 2) {
+                const int done = samplePairs<sink>(pixels, stride, su, sv, du, dv, b - a, dst + (a - c0), modulated,
+                                                   r.modulate);
+                i += done;
+                su += du * done;
+                sv += dv * done;
+            }
+        }
+#endif
+        for (; i < b; ++i, su += du, sv += dv) {
             const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
             const uint32_t* rb = ra + stride;
             // Transparent texels change nothing (scratch rows start transparent): cut-out
@@ -564,6 +653,16 @@ void SoftwareRenderer::renderScene(Scene* scene) {
     stencilDepth_ = 0;
 }
 
+bool SoftwareRenderer::setWideVectors(bool on) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    wideVectors = on && __builtin_cpu_supports("avx2");
+    return wideVectors;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
 void SoftwareRenderer::setCaching(bool on) {
     caching_ = on;
     last_ = {};
@@ -604,16 +703,10 @@ class SoftwareRenderer::Recorder final : public Renderer {
 public:
     explicit Recorder(std::vector<Op>& ops) : ops_(ops) {}
     void drawQuad(const DrawQuad& quad) override {
-        Op& op = ops_.emplace_back();
-        op.quad = quad;
-        op.version = quad.texture ? quad.texture->getVersion() : 0;
+        ops_.emplace_back(quad, quad.texture ? quad.texture->getVersion() : 0);
     }
-    void pushClipRect(const Rect& rect) override {
-        Op& op = ops_.emplace_back();
-        op.kind = Op::Kind::PushClip;
-        op.clip = rect;
-    }
-    void popClip() override { ops_.emplace_back().kind = Op::Kind::PopClip; }
+    void pushClipRect(const Rect& rect) override { ops_.emplace_back(Op::Kind::PushClip).clip = rect; }
+    void popClip() override { ops_.emplace_back(Op::Kind::PopClip); }
     void pushStencil(const std::function<void(Renderer&)>& drawStencil, float alphaThreshold, bool inverted) override {
         Op op;
         op.kind = Op::Kind::PushStencil;
@@ -623,7 +716,7 @@ public:
         if (drawStencil) drawStencil(inner);
         ops_.push_back(std::move(op));
     }
-    void popStencil() override { ops_.emplace_back().kind = Op::Kind::PopStencil; }
+    void popStencil() override { ops_.emplace_back(Op::Kind::PopStencil); }
 
 private:
     std::vector<Op>& ops_;
@@ -648,6 +741,9 @@ SoftwareRenderer::Box SoftwareRenderer::footprint(const DrawQuad& drawn, const B
     DrawQuad quad = drawn;
     Vec2 corners[4];
     Box box;
+    // A quad off its clip needs no pixels, so it is not trimmed to them either.
+    if (!placeQuad(quad, corners, box, false) || box.intersect(clip).empty()) return {};
+    quad = drawn;
     if (!placeQuad(quad, corners, box)) return {};
     return box.intersect(clip);
 }
@@ -663,20 +759,23 @@ uint64_t bitsOf(float f) {
 
 uint64_t SoftwareRenderer::Op::hash() const {
     uint64_t h = mixed(0xcbf29ce484222325ull, uint64_t(kind));
+    auto two = [&](float x, float y) { h = mixed(h, bitsOf(x) | bitsOf(y) << 32); };
     switch (kind) {
         case Kind::Quad: {
             const DrawQuad& q = quad;
-            h = mixed(h, reinterpret_cast<uintptr_t>(q.texture));
-            h = mixed(h, version);
-            for (float f : {q.rect.origin.x, q.rect.origin.y, q.rect.size.width, q.rect.size.height, q.transform.a,
-                            q.transform.b, q.transform.c, q.transform.d, q.transform.tx, q.transform.ty})
-                h = mixed(h, bitsOf(f));
+            h = mixed(h, reinterpret_cast<uintptr_t>(q.texture) ^ version << 48 ^ version);
+            two(q.rect.origin.x, q.rect.origin.y);
+            two(q.rect.size.width, q.rect.size.height);
+            two(q.transform.a, q.transform.b);
+            two(q.transform.c, q.transform.d);
+            two(q.transform.tx, q.transform.ty);
             return mixed(h, uint64_t(q.color.r) | uint64_t(q.color.g) << 8 | uint64_t(q.color.b) << 16 |
                                 uint64_t(q.opacity) << 24 | uint64_t(q.blend.src) << 32 | uint64_t(q.blend.dst) << 40 |
                                 uint64_t(q.flipX) << 48 | uint64_t(q.flipY) << 49);
         }
         case Kind::PushClip:
-            for (float f : {clip.origin.x, clip.origin.y, clip.size.width, clip.size.height}) h = mixed(h, bitsOf(f));
+            two(clip.origin.x, clip.origin.y);
+            two(clip.size.width, clip.size.height);
             return h;
         case Kind::PushStencil:
             h = mixed(mixed(h, bitsOf(threshold)), uint64_t(inverted));
@@ -801,23 +900,34 @@ std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) cons
 const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
                                                               const Box& at, pixman_image_t* source,
                                                               pixman_image_t* mask, bool mayMake) {
-    std::vector<Scaled>& kept = scaled_[key];
-    for (Scaled& s : kept) {
-        if (s.at.width() != at.width() || s.at.height() != at.height()) continue;
-        const int64_t k = at.x0 - s.at.x0, j = at.y0 - s.at.y0;
-        if (int64_t(tx) == int64_t(s.tx) - int64_t(key.a) * k - int64_t(key.c) * j &&
-            int64_t(ty) == int64_t(s.ty) - int64_t(key.b) * k - int64_t(key.d) * j) {
+    ScaledSet& set = scaled_[key];
+    auto movedBy = [&](int32_t fromX, int32_t fromY, const Box& from) {
+        if (from.width() != at.width() || from.height() != at.height()) return false;
+        const int64_t k = at.x0 - from.x0, j = at.y0 - from.y0;
+        return int64_t(tx) == int64_t(fromX) - int64_t(key.a) * k - int64_t(key.c) * j &&
+               int64_t(ty) == int64_t(fromY) - int64_t(key.b) * k - int64_t(key.d) * j;
+    };
+    // Drawn last frame at a place no whole-pixel move reaches: it drifts by fractions, and an
+    // image made now would not be drawn twice.
+    const bool drifting = set.drawn && set.seen + 1 == frame_ && !movedBy(set.seenX, set.seenY, set.seenAt);
+    set.drawn = true;
+    set.seen = frame_;
+    set.seenX = tx;
+    set.seenY = ty;
+    set.seenAt = at;
+    for (Scaled& s : set.images) {
+        if (movedBy(s.tx, s.ty, s.at)) {
             s.lastUse = frame_;
             ++stats_.scaledReused;
             return &s;
         }
     }
     const std::size_t bytes = static_cast<std::size_t>(at.width()) * at.height() * 4;
-    if (!mayMake || bytes > kScaledBudget / 4) return nullptr;
+    if (!mayMake || drifting || bytes > kScaledBudget / 4) return nullptr;
     while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
     }
     ++stats_.scaledMade;
-    Scaled& s = kept.emplace_back();
+    Scaled& s = set.images.emplace_back();
     s.tx = tx;
     s.ty = ty;
     s.at = at;
@@ -834,10 +944,10 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
 bool SoftwareRenderer::dropOldestScaled() {
     std::vector<Scaled>* oldestList = nullptr;
     std::size_t oldest = 0;
-    for (auto& [key, list] : scaled_)
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse) {
-                oldestList = &list;
+    for (auto& [key, set] : scaled_)
+        for (std::size_t i = 0; i < set.images.size(); ++i)
+            if (!oldestList || set.images[i].lastUse < (*oldestList)[oldest].lastUse) {
+                oldestList = &set.images;
                 oldest = i;
             }
     if (!oldestList) return false;
@@ -850,13 +960,13 @@ bool SoftwareRenderer::dropOldestScaled() {
 // versions are never reused.
 void SoftwareRenderer::dropStaleScaled() {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        std::vector<Scaled>& list = it->second;
-        std::erase_if(list, [&](const Scaled& s) {
+        ScaledSet& set = it->second;
+        std::erase_if(set.images, [&](const Scaled& s) {
             if (frame_ - s.lastUse <= kScaledFrames) return false;
             scaledBytes_ -= s.pixels.size() * 4;
             return true;
         });
-        it = list.empty() ? scaled_.erase(it) : std::next(it);
+        it = set.images.empty() && frame_ - set.seen > 1 ? scaled_.erase(it) : std::next(it);
     }
 }
 
@@ -865,17 +975,13 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     next_.ops.clear();
     Recorder recorder(next_.ops);
     if (scene) scene->visit(recorder, AffineTransform::IDENTITY);
-    next_.placed.assign(next_.ops.size(), {});
-    bool same = last_.valid && next_.ops.size() == last_.ops.size();
-    for (std::size_t i = 0; i < next_.ops.size(); ++i) {
-        next_.placed[i].hash = next_.ops[i].hash();
-        same = same && next_.placed[i].hash == last_.placed[i].hash;
-    }
-    if (same && next_.ops == last_.ops) {
+    if (last_.valid && next_.ops == last_.ops) {
         // The same drawing of the same textures: the surface already shows it.
         changed_.clear();
         return;
     }
+    next_.placed.assign(next_.ops.size(), {});
+    for (std::size_t i = 0; i < next_.ops.size(); ++i) next_.placed[i].hash = next_.ops[i].hash();
     ++frame_;
     if (last_.valid) matchOps();
     placeOps();

@@ -41,6 +41,9 @@ public:
     // Off: every frame is a whole redraw (benchmarks and exactness tests compare the two).
     void setCaching(bool on);
     [[nodiscard]] bool caching() const { return caching_; }
+    // Resampling two pixels at once in 256-bit registers, where the processor has them (the
+    // default); the pixels are the same either way. Returns whether they are used now.
+    static bool setWideVectors(bool on);
     // Forgets the last frame, so that the next one is drawn whole.
     void invalidate() { last_.valid = false; }
     [[nodiscard]] const Image& surface() const { return *target_; }
@@ -110,6 +113,10 @@ private:
         float threshold = 0;
         bool inverted = false;
         std::vector<Op> inner;  // a stencil's own drawing
+        // Spelled out, so that recording a frame fills in each op without clearing it first.
+        Op() {}
+        Op(const DrawQuad& q, uint64_t v) : quad(q), version(v) {}
+        explicit Op(Kind k) : kind(k) {}
         bool operator==(const Op& o) const;
         [[nodiscard]] uint64_t hash() const;
     };
@@ -217,7 +224,15 @@ private:
     std::vector<Box> damageRects_;
     uint64_t frame_ = 0;
     uint64_t rendered_ = 0;
-    std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;
+    // The images of one key, and where it was drawn last.
+    struct ScaledSet {
+        std::vector<Scaled> images;
+        bool drawn = false;
+        uint64_t seen = 0;  // the frame
+        int32_t seenX = 0, seenY = 0;
+        Box seenAt;
+    };
+    std::unordered_map<ScaledKey, ScaledSet, ScaledKeyHash> scaled_;
     std::size_t scaledBytes_ = 0;
 
     const Texture2D* selfTexture_ = nullptr;

@@ -281,7 +281,9 @@ TEST_F(RenderCache, ChangesOfTheDrawingOrderMatchWholeRedraws) {
     };
     const Change changes[] = {
         {"a sprite added between two others",
-         [](Scene* scene, std::vector<Sprite*>&) { scene->addChild(placed(solidSprite(9, 9, {250, 0, 0}), 33, 41), 2); }},
+         [](Scene* scene, std::vector<Sprite*>&) {
+             scene->addChild(placed(solidSprite(9, 9, {250, 0, 0}), 33, 41), 2);
+         }},
         {"a sprite taken away", [](Scene*, std::vector<Sprite*>& stack) { stack[3]->removeFromParent(); }},
         {"two overlapping sprites trading places",
          [](Scene*, std::vector<Sprite*>& stack) {
@@ -348,8 +350,9 @@ TEST_F(RenderCache, ASpriteAddedInTheMiddleRedrawsOnlyItsOwnTiles) {
     EXPECT_EQ(r.stats().tilesRedrawn, 1u);
 }
 
-// A squeezed sprite keeps its scaled image while it moves by whole pixels, fades or stays; a
-// move by a fraction of a pixel makes a new one. Images left undrawn are dropped in time.
+// A squeezed sprite keeps its scaled image while it moves by whole pixels, fades or stays; one
+// drifting by fractions of a pixel frame after frame is drawn without one, and one that settles
+// gets a new one. Images left undrawn are dropped in time.
 TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
     Scene* scene = runNewScene();
     Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 150));
@@ -363,18 +366,22 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
     SoftwareRenderer cached(160, 120), whole(160, 120);
     whole.setCaching(false);
     // Across its squeeze a whole-pixel move is exact in 16.16 only by luck; along x it always is.
+    enum class Image { Makes, Reuses, Neither };  // the item's
     struct Step {
         const char* name;
         std::function<void()> change;
-        bool reuses;  // the item's kept image, nothing made
+        Image item;
     };
     const Step steps[] = {
-        {"first frame", [] {}, false},
-        {"whole pixels right", [&] { item->setPosition(item->getPosition() + Vec2(3, 0)); }, true},
-        {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, false},
-        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, true},
-        {"faded", [&] { item->setOpacity(128); }, false},
-        {"faded, moved", [&] { item->setPosition(item->getPosition() + Vec2(1, 0)); }, true},
+        {"first frame", [] {}, Image::Makes},
+        {"whole pixels right", [&] { item->setPosition(item->getPosition() + Vec2(3, 0)); }, Image::Reuses},
+        // Drifting by fractions from one frame to the next: an image made now would serve once.
+        {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, Image::Neither},
+        {"a fraction again", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, Image::Neither},
+        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, Image::Makes},
+        {"whole pixels again", [&] { item->setPosition(item->getPosition() + Vec2(2, 0)); }, Image::Reuses},
+        {"faded", [&] { item->setOpacity(128); }, Image::Makes},
+        {"faded, moved", [&] { item->setPosition(item->getPosition() + Vec2(1, 0)); }, Image::Reuses},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -383,14 +390,24 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
         cached.renderScene(scene);
         whole.renderScene(scene);
         ASSERT_TRUE(samePixels(cached.surface(), whole.surface()));
-        if (step.reuses) {
-            EXPECT_EQ(cached.stats().scaledMade, 0u);
-            EXPECT_GE(cached.stats().scaledReused, 2u) << "the item and the backdrop under it";
+        switch (step.item) {
+            case Image::Makes:
+                EXPECT_EQ(cached.stats().scaledMade, &step == &steps[0] ? 2u : 1u)
+                    << "the item's, the first the backdrop's too";
+                break;
+            case Image::Reuses:
+                EXPECT_EQ(cached.stats().scaledMade, 0u);
+                EXPECT_GE(cached.stats().scaledReused, 2u) << "the item and the backdrop under it";
+                break;
+            case Image::Neither:
+                EXPECT_EQ(cached.stats().scaledMade, 0u);
+                EXPECT_EQ(cached.stats().scaledReused, 1u) << "the backdrop under it only";
+                break;
         }
     }
-    // The frame drawn whole makes images for both.
+    // The frame drawn whole makes images for what has none and keeps the others.
     cached.invalidate();
-    item->setPosition(item->getPosition() + Vec2(0.5f, 0.25f));
+    item->setOpacity(100);
     cached.resetStats();
     cached.renderScene(scene);
     EXPECT_EQ(cached.stats().scaledMade, 1u) << "the item anew, the backdrop kept";

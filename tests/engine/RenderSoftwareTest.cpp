@@ -385,3 +385,59 @@ TEST_F(RenderTest, HeadlessFramesRenderOnlyWhenAskedAndScreenshotsRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rotated quads are resampled two pixels at a time where the processor allows: every blend
+// that takes that path, tinted, faded, flipped and minified or magnified, gives the bits of the
+// one-pixel path over a busy background.
+TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
+    if (!SoftwareRenderer::setWideVectors(true)) GTEST_SKIP() << "no 256-bit vectors here";
+    using F = BlendFactor;
+    const BlendFunc blends[] = {{F::One, F::OneMinusSrcAlpha},
+                                {F::One, F::One},
+                                {F::Zero, F::OneMinusSrcAlpha},
+                                {F::SrcAlpha, F::OneMinusSrcAlpha},
+                                {F::SrcAlpha, F::One}};
+    Texture2D* texture = Texture2D::createWithImage(patternImage(23, 17, [](int x, int y) {
+        const double d = std::hypot(x - 11.0, y - 8.0) / 11;
+        return premultiplied(
+            {double(40 + 9 * x), double(250 - 11 * y), double((x * y) % 256), std::clamp(1.2 - d, 0.0, 1.0) * 255});
+    }));
+    Texture2D* ground = Texture2D::createWithImage(patternImage(120, 90, [](int x, int y) {
+        return premultiplied({double(x * 2), double(y * 2), double((x ^ y) & 255), double(128 + (x + y) % 128)});
+    }));
+    std::vector<DrawQuad> quads;
+    DrawQuad back;
+    back.texture = ground;
+    back.rect = Rect(0, 0, 120, 90);
+    quads.push_back(back);
+    for (int i = 0; i < 60; ++i) {
+        DrawQuad q;
+        q.texture = texture;
+        q.rect = Rect(i % 3 == 0 ? 2.0f : 0.0f, 0, i % 3 == 0 ? 19.0f : 23.0f, 17);
+        const float angle = 0.37f * float(i), k = 0.4f + 0.09f * float(i % 20);
+        q.transform = {std::cos(angle) * k,  std::sin(angle) * k * 0.9f, -std::sin(angle) * k,
+                       std::cos(angle) * k * 0.9f, 7.3f + 1.7f * float(i), 11.1f + float(i % 7) * 10.3f};
+        q.color = i % 4 == 0 ? Color3B(255, 255, 255) : Color3B(uint8_t(90 + i), 255, uint8_t(200 - i));
+        q.opacity = uint8_t(i % 5 == 0 ? 255 : 40 + 3 * i);
+        q.blend = blends[std::size_t(i) % std::size(blends)];
+        q.flipX = i % 2 == 1;
+        q.flipY = i % 7 == 3;
+        quads.push_back(q);
+    }
+    auto draw = [&](bool pairs) {
+        SoftwareRenderer::setWideVectors(pairs);
+        SoftwareRenderer r(120, 90);
+        for (const DrawQuad& q : quads) r.drawQuad(q);
+        return r.surface().pixels;
+    };
+    const std::vector<uint32_t> one = draw(false), two = draw(true);
+    SoftwareRenderer::setWideVectors(true);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < one.size(); ++i) differing += one[i] != two[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_NE(std::count(one.begin(), one.end(), one[0]), std::ptrdiff_t(one.size())) << "something was drawn";
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/SoftwareRenderer.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace {
@@ -390,6 +391,83 @@ TEST_F(Textures, PixelsAreDecodedOnFirstUseOnly) {
     EXPECT_TRUE(texture->isDecoded());
     (void)texture->getImage();
     EXPECT_EQ(Texture2D::decodeCount(), before + 1);
+}
+
+// A frame decodes the files it shows, several at once (enough pixels for worker threads), and
+// leaves alone what it does not show: a sprite off the window or fully faded. Its pixels are
+// those of files decoded at load.
+TEST_F(Textures, AFrameDecodesWhatItShowsAndNothingElse) {
+    for (int i = 0; i < 6; ++i)
+        writeFixture(root + "big" + std::to_string(i) + ".png", 400, 300, uint8_t(40 * i), 90, uint8_t(250 - 40 * i));
+    auto build = [&] {
+        Scene* scene = runNewScene();
+        std::vector<Sprite*> sprites;
+        for (int i = 0; i < 6; ++i) {
+            Sprite* s = Sprite::create("big" + std::to_string(i) + ".png");
+            s->setScale(0.2f + 0.05f * float(i));
+            s->setRotation(float(7 * i));
+            s->setPosition(30 + 25 * float(i), 40 + 9 * float(i));
+            scene->addChild(s, i);
+            sprites.push_back(s);
+        }
+        sprites[4]->setPosition(900, 40);  // off the window
+        sprites[5]->setOpacity(0);
+        h().step();
+        return std::make_pair(scene, sprites);
+    };
+    const uint64_t before = Texture2D::decodeCount();
+    auto [scene, sprites] = build();
+    EXPECT_EQ(Texture2D::decodeCount(), before);
+    SoftwareRenderer lazily(160, 120);
+    lazily.renderScene(scene);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(sprites[std::size_t(i)]->getTexture()->isDecoded(), i < 4) << "sprite " << i;
+    EXPECT_EQ(Texture2D::decodeCount(), before + 4);
+
+    Texture2D::setLazyDecoding(false);
+    cache()->removeAllTextures();
+    auto [again, unused] = build();
+    SoftwareRenderer atLoad(160, 120);
+    atLoad.setCaching(false);
+    atLoad.renderScene(again);
+    Texture2D::setLazyDecoding(true);
+    EXPECT_EQ(lazily.surface().pixels, atLoad.surface().pixels);
+}
+
+// Files whose chunks are whole but whose pixels are not there pass the load and fail when they
+// are decoded, alone or together with others: each says so once and shows the missing-resource
+// board, and the good ones beside them are drawn as they are.
+TEST_F(TexturesLenient, FilesThatFailOnlyWhenDecodedShowTheBoard) {
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(root + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write("hollow1.png", pngClaiming(400, 300));
+    write("hollow2.png", pngClaiming(300, 400));
+    writeFixture(root + "whole.png", 400, 300, 10, 200, 30);
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "together" : "one at a time");
+        cache()->removeAllTextures();
+        std::vector<Texture2D*> textures;
+        for (const char* name : {"hollow1.png", "hollow2.png", "whole.png"}) {
+            textures.push_back(cache()->addImage(name));
+            ASSERT_NE(textures.back(), nullptr) << name << " passes the load";
+            EXPECT_FALSE(textures.back()->isDecoded());
+        }
+        const std::size_t logged = h().observedTexts("enginelog").size();
+        if (together) {
+            Texture2D::decodeAll({textures.begin(), textures.end()});
+        } else {
+            for (Texture2D* t : textures) (void)t->getImage();
+        }
+        EXPECT_EQ(h().observedTexts("enginelog").size(), logged + 2);
+        for (Texture2D* t : textures) EXPECT_TRUE(t->isDecoded());
+        const Image& board = textures[0]->getImage();
+        EXPECT_EQ(board.width, 400);
+        EXPECT_EQ(board.at(0, 0), packARGB(255, 255, 255, 255));
+        EXPECT_EQ(board.at(8, 0), packARGB(255, 255, 0, 255));
+        EXPECT_EQ(textures[1]->getImage().height, 400);
+        EXPECT_EQ(textures[2]->getImage().at(399, 299), packARGB(255, 10, 200, 30));
+    }
 }
 
 TEST_F(TexturesLenient, BrokenFilesFailAtLoadLazilyOrNot) {

@@ -155,10 +155,11 @@ int writeEvents(const std::map<std::string, std::string>& o) {
             std::cerr << "robustness: --final-tap X,Y\n";
             return 2;
         }
-        // A full-screen ad left on show would take the tap; then everything settles.
+        // A full-screen ad left on show would take the tap; then everything settles. A drag or a
+        // stay in the background begun before the end runs past it: `t` is after all of them.
         out << "# the final tap, after the game settled\n";
-        out << fixed(end + 0.5) << " ad close\n";
-        out << fixed(end + 4.0) << " tap " << fixed(x, 1) << " " << fixed(y, 1) << "\n";
+        out << fixed(t + 0.5) << " ad close\n";
+        out << fixed(t + 4.0) << " tap " << fixed(x, 1) << " " << fixed(y, 1) << "\n";
     }
     std::cout << out.str();
     return 0;

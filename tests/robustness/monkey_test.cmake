@@ -6,8 +6,9 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
 # The gear of a level in a 768x1024 window: design (65, 965) raised for tall screens, under
-# the level layer's vertical 0.8 about the centre.
-set(gear 65,62)
+# the level layer's vertical 0.8 about the centre, at y 62; a snapshot's banner scale brings it
+# about 42 pixels lower. y 85 lies inside it either way.
+set(gear 65,85)
 set(generate ${TOOL} events --seed ${SEED} --seconds ${SECONDS} --size 768x1024 --avoid 0,0,160,160
              --final-tap ${gear})
 if(PREFIX)

@@ -41,6 +41,7 @@ Harness::Harness(Options options) : options_(options), clock_(options.clock) {
     Audio::getInstance()->reset();
     Random::seed(options.seed);
     Clock::setSource([this] { return clock_; });
+    if (const char* file = std::getenv("FONDELIX_RECORD_EVENTS"); file && *file) recording_ = std::fopen(file, "w");
     observer_ = addObserver([this](const Observation& o) {
         observed_.push_back(o);
         if (o.kind == "missing" && options_.strictResources) ADD_FAILURE() << "missing resource \"" << o.text << "\"";
@@ -54,6 +55,7 @@ Harness::~Harness() {
     UserDefault::purge();
     Audio::getInstance()->reset();
     setLogToStderr(true);
+    if (recording_) std::fclose(recording_);
     if (!options_.keepFiles) {
         std::error_code ec;
         fs::remove_all(writable_, ec);
@@ -81,7 +83,24 @@ void Harness::useWindowAsDesign() {
 }
 
 void Harness::step(int frames) {
-    for (int i = 0; i < frames; ++i) Director::getInstance()->mainLoop(kFrame);
+    for (int i = 0; i < frames; ++i) {
+        Director::getInstance()->mainLoop(kFrame);
+        ++frames_;
+    }
+}
+
+void Harness::record(const std::string& line) const {
+    if (!recording_) return;
+    // Rounded down to the millisecond, so the binary applies it before the same frame.
+    const int64_t ms = frames_ * 1000 / 60;
+    std::fprintf(recording_, "%lld.%03lld %s\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
+                 line.c_str());
+}
+
+void Harness::record(const char* what, Vec2 view) const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %.2f %.2f", what, double(view.x), double(view.y));
+    record(text);
 }
 
 void Harness::run(float seconds) {
@@ -104,6 +123,15 @@ Vec2 Harness::toView(const Node* node, Vec2 local) const {
 }
 
 void Harness::queueTouch(TouchPhase phase, Vec2 view) {
+    switch (phase) {
+        case TouchPhase::Began: record("down", view); break;
+        case TouchPhase::Moved: record("move", view); break;
+        case TouchPhase::Ended: record("up", view); break;
+        case TouchPhase::Cancelled:
+            // A script has no cancel; the line says where the recording cannot be replayed.
+            if (recording_) std::fprintf(recording_, "# a cancelled touch here cannot be replayed\n");
+            break;
+    }
     Director::getInstance()->getEventDispatcher()->queueTouch(phase, view);
 }
 
@@ -158,16 +186,19 @@ void Harness::tapView(Vec2 viewPoint) {
 }
 
 void Harness::pressBack() {
+    record("key back");
     Director::getInstance()->getEventDispatcher()->queueKey(KeyCode::KEY_BACK, true);
     Director::getInstance()->getEventDispatcher()->queueKey(KeyCode::KEY_BACK, false);
     step();
 }
 
 void Harness::enterBackground() {
+    record("background");
     if (app_) app_->applicationDidEnterBackground();
 }
 
 void Harness::enterForeground() {
+    record("foreground");
     if (app_) app_->applicationWillEnterForeground();
 }
 
@@ -236,6 +267,7 @@ bool Harness::screenshot(const std::string& name) const {
     Size design = Director::getInstance()->getWinSize();
     SoftwareRenderer renderer(int(design.width), int(design.height));
     renderer.renderScene(scene());
+    record("shot " + name);
     return renderer.saveScreenshot(outputDir() + name);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,12 +101,18 @@ public:
 
 private:
     void queueTouch(engine::TouchPhase phase, Vec2 view);
+    // With FONDELIX_RECORD_EVENTS=file set, the input and screenshots go to that file as an
+    // events script for the real binary, timed by the frames stepped since the harness began.
+    void record(const char* what, Vec2 view) const;
+    void record(const std::string& line) const;
 
     Options options_;
     std::string writable_;
     int64_t clock_;
     engine::Application* app_ = nullptr;
     engine::ObserverId observer_ = 0;
+    int64_t frames_ = 0;
+    std::FILE* recording_ = nullptr;
     std::vector<engine::Observation> observed_;
 };
 

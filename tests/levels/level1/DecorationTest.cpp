@@ -353,7 +353,7 @@ TEST_F(Decoration, SprinklesAreUnlimitedAndTaggedInOrder) {
     ASSERT_NE(level->getChildByTag(5012), nullptr);
     EXPECT_EQ(level->getChildByTag(5013), nullptr);
     EXPECT_EQ(dynamic_cast<Sprite*>(level->getChildByTag(5010))->getResourceName(), "CandyDeco_Use_itm_6_3.png");
-    screenshot("level1-phase4-decorated.png");
+    screenshot("level1-phase4-sprinkled.png");
 }
 
 // Plays the phase from the first coat to eat mode with one topping and two sprinkles.
