@@ -1,5 +1,6 @@
 // The game's own scenes through the software renderer, built by the game code as a player
-// reaches them. Each scene is measured four ways:
+// reaches them: the menu, the level select, each phase of levels 1 to 4, level 4's cream maker,
+// the start of levels 5 to 8 and level 8's scoop and decoration. Each scene is measured four ways:
 //   full           a whole redraw (the renderer forgets its last frame first)
 //   step           the frame after one 1/60 s step of the game (the step itself is not timed)
 //   still          a frame in which nothing changed
@@ -15,9 +16,12 @@
 #include "engine/engine.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "levels/level1_kulfi/View1_MakeCandy.h"
+#include "levels/level4_cone/View4_ClassicCreamMaker.h"
 #include "shell/GameGlobals.h"
+#include "shell/LevelScenes.h"
 #include "shell/LevelScreen.h"
 #include "shell/MainScreen.h"
+#include "tests/levels/level8/Level8Player.h"
 #include "tests/support/GameBoot.h"
 
 namespace {
@@ -25,17 +29,20 @@ namespace {
 using namespace engine;
 using harness::GameBoot;
 
-// Opens a scene in a freshly booted game and lets its entrance play out.
-using Opener = std::function<void(harness::Harness&)>;
+// Opens a scene in a freshly booted game and lets its entrance play out; false when the scene
+// could not be built.
+using Opener = std::function<bool(harness::Harness&)>;
 
-void openMenu(harness::Harness& h) {
+bool openMenu(harness::Harness& h) {
     Director::getInstance()->replaceScene(MainScreen::createScene());
     h.run(2.0f);
+    return true;
 }
 
-void openSelect(harness::Harness& h) {
+bool openSelect(harness::Harness& h) {
     Director::getInstance()->replaceScene(LevelScreen::createScene());
     h.run(4.0f);
+    return true;
 }
 
 Opener openLevel1(int phase) {
@@ -44,19 +51,91 @@ Opener openLevel1(int phase) {
         CandyViewNum = phase;
         Director::getInstance()->replaceScene(View1_MakeCandy::createScene());
         h.run(3.0f);
+        return true;
     };
+}
+
+// A stage of a later level: `before` sets what the earlier stages would have left, the level's
+// first scene comes as the loading screen or the previous phase brings it, and `after` (may be
+// empty) plays on to a later stage of the same scene.
+Opener openLevel(int level, int phase, float entrance, std::function<void()> before = {},
+                 std::function<bool(harness::Harness&)> after = {}) {
+    return [=](harness::Harness& h) {
+        WhichLevel = level;
+        CandyViewNum = phase;
+        if (before) before();
+        const LevelSceneFactory factory = LevelSceneFor(level);
+        Scene* scene = factory ? factory() : nullptr;
+        if (!scene) return false;
+        Director::getInstance()->replaceScene(scene);
+        h.run(entrance);
+        return !after || after(h);
+    };
+}
+
+// Level 2's later phases work on the first mould and fruits 2 and 3.
+void level2Choice() {
+    V2_WhichGlassSelect = 1;
+    CountNoOfFruitSelected = 2;
+    V2_SelectedFruit[1] = 2;
+    V2_SelectedFruit[2] = 3;
+}
+
+// Level 4's cream maker for the locked flavour 6, pushed over the flavour phase.
+bool pushCreamMaker(harness::Harness& h) {
+    V4_WhichColorCornCreamOpn = 6;
+    Scene* maker = View4_ClassicCreamMaker::createScene();
+    if (!maker) return false;
+    Director::getInstance()->pushScene(maker);
+    h.run(2.0f);
+    return true;
+}
+
+// Level 8's scoop: the freezer opened and the melon cut three times, the slice waiting for the
+// spoon.
+bool cutMelon(harness::Harness& h) {
+    level8::Player player(h);
+    if (!player.level()) return false;
+    player.openFreezer();
+    player.cutAll();
+    return true;
+}
+
+// Level 8's decoration: the slice scooped, seeded and filled with cream, the panel risen.
+bool decorateMelon(harness::Harness& h) {
+    if (!cutMelon(h)) return false;
+    level8::Player player(h);
+    player.scoop(317);
+    h.run(1.1f);
+    player.seedAll();
+    h.run(2.5f);
+    player.tapMachineAt(430);
+    h.run(4.1f);
+    player.press(player.nextButton());
+    h.run(2.0f);
+    return true;
 }
 
 enum class Way { Full, Step, Still, FullUncached };
 
 void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
-    auto boot = std::make_unique<GameBoot>();
+    // A missing picture is reported here rather than failing a test that is not running.
+    harness::BootOptions options;
+    options.window.strictResources = false;
+    auto boot = std::make_unique<GameBoot>(options);
     if (!boot->launched()) {
         state.SkipWithError("the game did not launch");
         return;
     }
     harness::Harness& h = boot->harness();
-    open(h);
+    if (!open(h)) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    if (!h.missingResources().empty()) {
+        state.SkipWithError(("missing resource " + h.missingResources().front()).c_str());
+        return;
+    }
     Scene* scene = h.scene();
     const Size size = Director::getInstance()->getWinSize();
     SoftwareRenderer renderer(int(size.width), int(size.height));
@@ -131,6 +210,14 @@ int main(int argc, char** argv) {
     registerScene("menu", openMenu);
     registerScene("select", openSelect);
     for (int phase = 1; phase <= 4; ++phase) registerScene("level1_phase" + std::to_string(phase), openLevel1(phase));
+    for (int phase = 1; phase <= 5; ++phase)
+        registerScene("level2_phase" + std::to_string(phase), openLevel(2, phase, 3.0f, level2Choice));
+    for (int phase = 1; phase <= 5; ++phase) registerScene("level3_phase" + std::to_string(phase), openLevel(3, phase, 3.0f));
+    for (int phase = 1; phase <= 3; ++phase) registerScene("level4_phase" + std::to_string(phase), openLevel(4, phase, 3.0f));
+    registerScene("level4_maker", openLevel(4, 2, 1.5f, {}, pushCreamMaker));
+    for (int level = 5; level <= 8; ++level) registerScene("level" + std::to_string(level) + "_start", openLevel(level, 1, 3.0f));
+    registerScene("level8_scoop", openLevel(8, 1, 0.1f, {}, cutMelon));
+    registerScene("level8_decoration", openLevel(8, 1, 0.1f, {}, decorateMelon));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -12,73 +12,30 @@
 #include "shell/GameGlobals.h"
 #include "shell/LevelScreen.h"
 #include "shell/MainScreen.h"
+#include "tests/engine/RenderCacheGame.h"
 #include "tests/support/GameBoot.h"
+#include "tests/support/LevelKit.h"
 
 namespace {
 
 using namespace engine;
 using harness::GameBoot;
-
-template <class T>
-bool Running(harness::Harness& h) {
-    if (!h.scene()) return false;
-    for (Node* child : h.scene()->getChildren())
-        if (dynamic_cast<T*>(child)) return true;
-    return false;
-}
-
-// Draws every frame with caching on; every `sample`th frame it also draws the frame whole with
-// caching off and counts the frames whose pixels differ.
-class Comparer {
-public:
-    explicit Comparer(int sample) : sample_(sample) {
-        const Size size = Director::getInstance()->getWinSize();
-        cached_ = std::make_unique<SoftwareRenderer>(int(size.width), int(size.height));
-        whole_ = std::make_unique<SoftwareRenderer>(int(size.width), int(size.height));
-        whole_->setCaching(false);
-        Director::getInstance()->setRenderEveryFrame(true);
-        Director::getInstance()->setRenderHook([this](Scene* scene) { frame(scene); });
-    }
-    ~Comparer() {
-        Director::getInstance()->setRenderHook(nullptr);
-        Director::getInstance()->setRenderEveryFrame(false);
-    }
-    Comparer(const Comparer&) = delete;
-    Comparer& operator=(const Comparer&) = delete;
-
-    int frames = 0, compared = 0, differing = 0, firstDiffering = -1;
-    std::string where;  // the stage of the script
-    std::string firstWhere;
-
-private:
-    void frame(Scene* scene) {
-        cached_->renderScene(scene);
-        if (frames++ % sample_ != 0) return;
-        ++compared;
-        whole_->renderScene(scene);
-        if (cached_->surface().pixels != whole_->surface().pixels && differing++ == 0) {
-            firstDiffering = frames - 1;
-            firstWhere = where;
-        }
-    }
-
-    int sample_;
-    std::unique_ptr<SoftwareRenderer> cached_, whole_;
-};
+using harness::Running;
+using rendercache::Comparer;
 
 TEST(RenderCacheGame, MenuLevelSelectAndLevelOneMatchWholeRedraws) {
     GameBoot boot;
     ASSERT_TRUE(boot.launched());
     harness::Harness& h = boot.harness();
-    Comparer compare(3);
+    Comparer compare(3, "menu-select-level1");
 
     compare.where = "splash and loading";
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h); }, 8));
+    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 8));
     compare.where = "main menu";
     h.run(1.5f);
     h.tapNode(h.findSprite("MS_Play.png"));
     compare.where = "level select";
-    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h); }, 5));
+    ASSERT_TRUE(h.runUntil([&] { return Running<LevelScreen>(h) != nullptr; }, 5));
     ASSERT_TRUE(h.runUntil([&] { return h.findSprite("LS_Next_Btn.png")->isVisible(); }, 8));
     h.run(0.5f);
 
@@ -97,7 +54,7 @@ TEST(RenderCacheGame, MenuLevelSelectAndLevelOneMatchWholeRedraws) {
         h.run(2.5f);
     }
     EXPECT_GT(compare.compared, 300);
-    EXPECT_EQ(compare.differing, 0) << "first at frame " << compare.firstDiffering << " in the " << compare.firstWhere;
+    EXPECT_EQ(compare.differing, 0) << compare.report();
 }
 
 // A headless run draws nothing, so it decodes no picture; the first frame drawn decodes what
@@ -107,7 +64,7 @@ TEST(RenderCacheGame, AHeadlessRunDecodesNothingUntilAFrameIsDrawn) {
     ASSERT_TRUE(boot.launched());
     harness::Harness& h = boot.harness();
     const uint64_t before = Texture2D::decodeCount();
-    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h); }, 8));
+    ASSERT_TRUE(h.runUntil([&] { return Running<MainScreen>(h) != nullptr; }, 8));
     h.run(2);
     EXPECT_EQ(Texture2D::decodeCount(), before);
     ASSERT_TRUE(h.screenshot("decoded-on-first-frame.png"));
