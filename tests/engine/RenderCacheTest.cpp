@@ -333,6 +333,48 @@ TEST_F(RenderCache, ChangesOfTheDrawingOrderMatchWholeRedraws) {
     }
 }
 
+// Damage is cleared before it is drawn again unless the first quad is an opaque backdrop over
+// it: a backdrop with holes, faded, turned or not covering the window lets the old frame show.
+TEST_F(RenderCache, DamageUnderABackdropThatDoesNotHideItIsCleared) {
+    struct Case {
+        const char* name;
+        bool holes;
+        uint8_t opacity;
+        float rotation;
+        float width;
+    };
+    const Case cases[] = {
+        {"with holes", true, 255, 0, 160},
+        {"faded", false, 200, 0, 160},
+        {"turned", false, 255, 3, 170},
+        {"narrower than the window", false, 255, 0, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = runNewScene();
+        Image picture = patternImage(160, 120, [&](int x, int y) {
+            return c.holes && (x / 10 + y / 10) % 2 ? 0u : premultiplied({90, 160, 220});
+        });
+        Sprite* backdrop = Sprite::createWithTexture(Texture2D::createWithImage(std::move(picture)));
+        backdrop->setPosition(80, 60);
+        backdrop->setScale(c.width / 160, 1);
+        backdrop->setRotation(c.rotation);
+        backdrop->setOpacity(c.opacity);
+        scene->addChild(backdrop);
+        Sprite* dot = placed(solidSprite(12, 12, {255, 40, 40}), 20, 30);
+        scene->addChild(dot);
+        SoftwareRenderer cached(160, 120), whole(160, 120);
+        whole.setCaching(false);
+        for (int frame = 0; frame < 6; ++frame) {
+            dot->setPosition(20 + 17 * float(frame), 30 + 9 * float(frame));
+            h().step();
+            cached.renderScene(scene);
+            whole.renderScene(scene);
+            ASSERT_TRUE(samePixels(cached.surface(), whole.surface())) << "frame " << frame;
+        }
+    }
+}
+
 // A sprite put in the middle of the drawing order redraws its own tiles only: the sprites drawn
 // after it are found again, not taken for changed.
 TEST_F(RenderCache, ASpriteAddedInTheMiddleRedrawsOnlyItsOwnTiles) {
