@@ -914,34 +914,25 @@ std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) cons
 const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
                                                               const Box& at, pixman_image_t* source,
                                                               pixman_image_t* mask, bool mayMake) {
-    ScaledSet& set = scaled_[key];
-    auto movedBy = [&](int32_t fromX, int32_t fromY, const Box& from) {
-        if (from.width() != at.width() || from.height() != at.height()) return false;
-        const int64_t k = at.x0 - from.x0, j = at.y0 - from.y0;
-        return int64_t(tx) == int64_t(fromX) - int64_t(key.a) * k - int64_t(key.c) * j &&
-               int64_t(ty) == int64_t(fromY) - int64_t(key.b) * k - int64_t(key.d) * j;
-    };
-    // Drawn last frame at a place no whole-pixel move reaches: it drifts by fractions, and an
-    // image made now would not be drawn twice.
-    const bool drifting = set.drawn && set.seen + 1 == frame_ && !movedBy(set.seenX, set.seenY, set.seenAt);
-    set.drawn = true;
-    set.seen = frame_;
-    set.seenX = tx;
-    set.seenY = ty;
-    set.seenAt = at;
-    for (Scaled& s : set.images) {
-        if (movedBy(s.tx, s.ty, s.at)) {
+    auto found = scaled_.find(key);
+    if (found == scaled_.end() && !mayMake) return nullptr;
+    std::vector<Scaled>& kept = found != scaled_.end() ? found->second : scaled_[key];
+    for (Scaled& s : kept) {
+        if (s.at.width() != at.width() || s.at.height() != at.height()) continue;
+        const int64_t k = at.x0 - s.at.x0, j = at.y0 - s.at.y0;
+        if (int64_t(tx) == int64_t(s.tx) - int64_t(key.a) * k - int64_t(key.c) * j &&
+            int64_t(ty) == int64_t(s.ty) - int64_t(key.b) * k - int64_t(key.d) * j) {
             s.lastUse = frame_;
             ++stats_.scaledReused;
             return &s;
         }
     }
     const std::size_t bytes = static_cast<std::size_t>(at.width()) * at.height() * 4;
-    if (!mayMake || drifting || bytes > kScaledBudget / 4) return nullptr;
+    if (!mayMake || bytes > kScaledBudget / 4) return nullptr;
     while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
     }
     ++stats_.scaledMade;
-    Scaled& s = set.images.emplace_back();
+    Scaled& s = kept.emplace_back();
     s.tx = tx;
     s.ty = ty;
     s.at = at;
@@ -958,10 +949,10 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
 bool SoftwareRenderer::dropOldestScaled() {
     std::vector<Scaled>* oldestList = nullptr;
     std::size_t oldest = 0;
-    for (auto& [key, set] : scaled_)
-        for (std::size_t i = 0; i < set.images.size(); ++i)
-            if (!oldestList || set.images[i].lastUse < (*oldestList)[oldest].lastUse) {
-                oldestList = &set.images;
+    for (auto& [key, list] : scaled_)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse) {
+                oldestList = &list;
                 oldest = i;
             }
     if (!oldestList) return false;
@@ -974,13 +965,13 @@ bool SoftwareRenderer::dropOldestScaled() {
 // versions are never reused.
 void SoftwareRenderer::dropStaleScaled() {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        ScaledSet& set = it->second;
-        std::erase_if(set.images, [&](const Scaled& s) {
+        std::vector<Scaled>& list = it->second;
+        std::erase_if(list, [&](const Scaled& s) {
             if (frame_ - s.lastUse <= kScaledFrames) return false;
             scaledBytes_ -= s.pixels.size() * 4;
             return true;
         });
-        it = set.images.empty() && frame_ - set.seen > 1 ? scaled_.erase(it) : std::next(it);
+        it = list.empty() ? scaled_.erase(it) : std::next(it);
     }
 }
 
@@ -1095,8 +1086,9 @@ void SoftwareRenderer::renderCached(Scene* scene) {
         const bool clipped = damageRects_.size() > 1;
         if (clipped) pixman_image_set_clip_region32(dest_, &region);
         inScene_ = true;
-        replayDamaged();
+        replayDamaged(!last_.valid);
         inScene_ = false;
+        makesScaled_ = true;
         if (clipped) pixman_image_set_clip_region32(dest_, nullptr);
         pixman_region32_fini(&region);
         damage_ = nullptr;
@@ -1108,7 +1100,7 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     dropStaleScaled();
 }
 
-void SoftwareRenderer::replayDamaged() {
+void SoftwareRenderer::replayDamaged(bool wholeFrame) {
     const std::vector<Op>& ops = next_.ops;
     std::vector<Placed>& placed = next_.placed;
     auto damaged = [&](const Box& f) {
@@ -1128,7 +1120,11 @@ void SoftwareRenderer::replayDamaged() {
         const Op& op = ops[i];
         switch (op.kind) {
             case Op::Kind::Quad:
-                if (drawn[i]) drawQuad(op.quad);
+                if (!drawn[i]) break;
+                // A quad that changes from frame to frame (drifting, growing, turning) would use
+                // an image made now once: only what was drawn the same last frame gets one.
+                makesScaled_ = wholeFrame || placed[i].kept;
+                drawQuad(op.quad);
                 break;
             case Op::Kind::PushClip: pushClipRect(op.clip); break;
             case Op::Kind::PopClip: popClip(); break;
@@ -1490,7 +1486,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             // Making one for a small part of a large sprite would cost more than it saves.
             uint64_t drawn = 0;
             eachPart(box, [&](const Box& part) { drawn += uint64_t(part.width()) * part.height(); });
-            const bool mayMake = drawn * 2 >= uint64_t(ref.width()) * ref.height();
+            const bool mayMake = makesScaled_ && drawn * 2 >= uint64_t(ref.width()) * ref.height();
             if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, src.image,
                                                    opacityMask.image, mayMake)) {
                 PixmanImage image(pixman_image_create_bits_no_clear(

@@ -171,7 +171,7 @@ private:
     [[nodiscard]] Box clipBoxOf(const Rect& rect, const Box& outer) const;
     void replay(Renderer& into, const std::vector<Op>& ops);
     // Draws next_ again inside damage_: ops that touch none of it are left out.
-    void replayDamaged();
+    void replayDamaged(bool wholeFrame);
 
     struct StencilLevel {
         std::vector<uint8_t> mask;  // one byte a pixel, rows of maskStride_ bytes: 255 shows
@@ -224,15 +224,8 @@ private:
     std::vector<Box> damageRects_;
     uint64_t frame_ = 0;
     uint64_t rendered_ = 0;
-    // The images of one key, and where it was drawn last.
-    struct ScaledSet {
-        std::vector<Scaled> images;
-        bool drawn = false;
-        uint64_t seen = 0;  // the frame
-        int32_t seenX = 0, seenY = 0;
-        Box seenAt;
-    };
-    std::unordered_map<ScaledKey, ScaledSet, ScaledKeyHash> scaled_;
+    std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;
+    bool makesScaled_ = true;  // the quad drawn now may get a scaled image
     std::size_t scaledBytes_ = 0;
 
     const Texture2D* selfTexture_ = nullptr;

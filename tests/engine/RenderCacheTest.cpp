@@ -392,9 +392,10 @@ TEST_F(RenderCache, ASpriteAddedInTheMiddleRedrawsOnlyItsOwnTiles) {
     EXPECT_EQ(r.stats().tilesRedrawn, 1u);
 }
 
-// A squeezed sprite keeps its scaled image while it moves by whole pixels, fades or stays; one
-// drifting by fractions of a pixel frame after frame is drawn without one, and one that settles
-// gets a new one. Images left undrawn are dropped in time.
+// A squeezed sprite keeps its scaled image while it moves by whole pixels or stays. One that
+// changes from frame to frame (drifting by fractions, fading) is drawn without making one; it
+// gets one when it is drawn again unchanged, or in a whole redraw. Images left undrawn are
+// dropped in time.
 TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
     Scene* scene = runNewScene();
     Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 150));
@@ -405,6 +406,11 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
     item->setScale(1, 1.17f);
     item->setPosition(30.3f, 40.6f);
     scene->addChild(item);
+    // A cover passing over the item has it drawn again where it is, unchanged.
+    Sprite* cover = placed(solidSprite(30, 34, {20, 20, 200}), 120, 80);
+    scene->addChild(cover);
+    auto coverItem = [&] { cover->setPosition(item->getPosition() - Vec2(15, 17)); };
+    auto uncover = [&] { cover->setPosition(120, 80); };
     SoftwareRenderer cached(160, 120), whole(160, 120);
     whole.setCaching(false);
     // Across its squeeze a whole-pixel move is exact in 16.16 only by luck; along x it always is.
@@ -420,10 +426,20 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
         // Drifting by fractions from one frame to the next: an image made now would serve once.
         {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, Image::Neither},
         {"a fraction again", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, Image::Neither},
-        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, Image::Makes},
-        {"whole pixels again", [&] { item->setPosition(item->getPosition() + Vec2(2, 0)); }, Image::Reuses},
-        {"faded", [&] { item->setOpacity(128); }, Image::Makes},
-        {"faded, moved", [&] { item->setPosition(item->getPosition() + Vec2(1, 0)); }, Image::Reuses},
+        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, Image::Neither},
+        {"still, covered", coverItem, Image::Makes},
+        {"whole pixels again", [&] {
+             uncover();
+             item->setPosition(item->getPosition() + Vec2(2, 0));
+         },
+         Image::Reuses},
+        {"faded", [&] { item->setOpacity(128); }, Image::Neither},
+        {"faded, still, covered", coverItem, Image::Makes},
+        {"faded, moved", [&] {
+             uncover();
+             item->setPosition(item->getPosition() + Vec2(1, 0));
+         },
+         Image::Reuses},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
