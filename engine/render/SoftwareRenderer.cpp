@@ -372,10 +372,6 @@ struct Resample {
 // lane what the one-pixel SSE2 code above does, so the bits come out the same. Used only where
 // the processor has AVX2; returns the samples it did, always an even number.
 #define FONDELIX_AVX2 __attribute__((target("avx2")))
-FONDELIX_AVX2 inline __m128i div255x(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
 FONDELIX_AVX2 inline __m128i alphasOf2(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); }
 // The two texels of a row at `a` and those at `b`, a channel per 16-bit lane, left beside right.
 FONDELIX_AVX2 inline __m256i rowPair(const uint32_t* a, const uint32_t* b) {
@@ -412,22 +408,22 @@ FONDELIX_AVX2 int samplePairs(const uint32_t* pixels, int stride, int64_t su, in
         v = _mm256_srli_epi32(_mm256_madd_epi16(v, wx), 8);
         v = _mm256_packs_epi32(v, v);
         __m128i p = _mm256_castsi256_si128(_mm256_permute4x64_epi64(v, 0x08));
-        if (modulated) p = div255x(_mm_mullo_epi16(p, by));
+        if (modulated) p = div255(_mm_mullo_epi16(p, by));
         uint32_t* d = dst + done;
         const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
         __m128i out;
         if constexpr (sink == Sink::Over || sink == Sink::OverByAlpha || sink == Sink::Erase) {
             const __m128i under = _mm_unpacklo_epi8(was, _mm_setzero_si128());
-            const __m128i kept = div255x(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alphasOf2(p))));
+            const __m128i kept = div255(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alphasOf2(p))));
             if constexpr (sink == Sink::Over)
                 out = _mm_add_epi16(p, kept);
             else if constexpr (sink == Sink::OverByAlpha)
-                out = _mm_add_epi16(div255x(_mm_mullo_epi16(p, alphasOf2(p))), kept);
+                out = _mm_add_epi16(div255(_mm_mullo_epi16(p, alphasOf2(p))), kept);
             else
                 out = kept;
             out = _mm_packus_epi16(out, out);
         } else {
-            if constexpr (sink == Sink::AddByAlpha) p = div255x(_mm_mullo_epi16(p, alphasOf2(p)));
+            if constexpr (sink == Sink::AddByAlpha) p = div255(_mm_mullo_epi16(p, alphasOf2(p)));
             out = _mm_adds_epu8(was, _mm_packus_epi16(p, p));
         }
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
