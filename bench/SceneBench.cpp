@@ -5,6 +5,9 @@
 //   step           the frame after one 1/60 s step of the game (the step itself is not timed)
 //   still          a frame in which nothing changed
 //   full_uncached  a whole redraw with every renderer cache switched off
+// full, step and full_uncached play the same kFrames steps from the same start, so they time the
+// same frames: a scene's particles and hints come and go as it plays, and a whole redraw of the
+// scene as it was first built would be a different picture from the ones the steps draw.
 // BM_ColdStart times the launch to the main menu's first frame, with lazy decoding on and off.
 
 #include <benchmark/benchmark.h>
@@ -118,6 +121,8 @@ bool decorateMelon(harness::Harness& h) {
 
 enum class Way { Full, Step, Still, FullUncached };
 
+constexpr benchmark::IterationCount kFrames = 600;  // ten seconds of play
+
 void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
     // A missing picture is reported here rather than failing a test that is not running.
     harness::BootOptions options;
@@ -143,14 +148,13 @@ void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
     renderer.renderScene(scene);
     double changedPixels = 0;
     for (auto _ : state) {
-        if (way == Way::Step) {
+        if (way != Way::Still) {
             state.PauseTiming();
             h.step();
             scene = h.scene();
             state.ResumeTiming();
-        } else if (way == Way::Full) {
-            renderer.invalidate();
         }
+        if (way == Way::Full) renderer.invalidate();
         renderer.renderScene(scene);
         benchmark::DoNotOptimize(renderer.surface().pixels.data());
         benchmark::ClobberMemory();
@@ -169,9 +173,10 @@ void registerScene(const std::string& name, const Opener& open) {
     };
     for (const W& w : {W{"full", Way::Full}, W{"step", Way::Step}, W{"still", Way::Still},
                        W{"full_uncached", Way::FullUncached}}) {
-        benchmark::RegisterBenchmark(("BM_Scene/" + name + "/" + w.name).c_str(),
-                                     [open, way = w.way](benchmark::State& s) { BM_Scene(s, open, way); })
-            ->Unit(benchmark::kMicrosecond);
+        auto* b = benchmark::RegisterBenchmark(("BM_Scene/" + name + "/" + w.name).c_str(),
+                                               [open, way = w.way](benchmark::State& s) { BM_Scene(s, open, way); });
+        b->Unit(benchmark::kMicrosecond);
+        if (w.way != Way::Still) b->Iterations(kFrames);
     }
 }
 

@@ -677,6 +677,7 @@ void SoftwareRenderer::setCaching(bool on) {
     caching_ = on;
     last_ = {};
     next_ = {};
+    bottom_ = {};
     scaled_.clear();
     scaledBytes_ = 0;
 }
@@ -1008,11 +1009,14 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     // tiles, merged with the run below when equal.
     const int columns = (target_->width + kTile - 1) / kTile, rows = (target_->height + kTile - 1) / kTile;
     std::vector<uint8_t> dirty(static_cast<std::size_t>(columns) * rows, 0);
-    std::vector<uint8_t> dirtyRow(static_cast<std::size_t>(rows), 0);
+    // The dirty columns of each row of tiles lie in [first, last].
+    std::vector<std::pair<int, int>> dirtyRow(static_cast<std::size_t>(rows), {columns, -1});
     for (const pixman_box32_t& b : spots) {
         const int tx0 = b.x1 / kTile, tx1 = (b.x2 - 1) / kTile;
         for (int ty = b.y1 / kTile; ty <= (b.y2 - 1) / kTile; ++ty) {
-            dirtyRow[std::size_t(ty)] = 1;
+            auto& [first, last] = dirtyRow[std::size_t(ty)];
+            first = std::min(first, tx0);
+            last = std::max(last, tx1);
             uint8_t* row = &dirty[static_cast<std::size_t>(ty) * columns];
             for (int tx = tx0; tx <= tx1; ++tx) {
                 stats_.tilesRedrawn += row[tx] ^ 1u;
@@ -1024,13 +1028,14 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     std::vector<std::size_t> open, stillOpen;  // boxes of changed_ that end at the current tile row
     for (int ty = 0; ty < rows; ++ty) {
         stillOpen.clear();
-        for (int tx = 0; dirtyRow[std::size_t(ty)] && tx < columns;) {
+        const auto [first, last] = dirtyRow[std::size_t(ty)];
+        for (int tx = first; tx <= last;) {
             if (!dirty[static_cast<std::size_t>(ty) * columns + tx]) {
                 ++tx;
                 continue;
             }
             const int start = tx;
-            while (tx < columns && dirty[static_cast<std::size_t>(ty) * columns + tx]) ++tx;
+            while (tx <= last && dirty[static_cast<std::size_t>(ty) * columns + tx]) ++tx;
             const Box run = Box{start * kTile, ty * kTile, tx * kTile, (ty + 1) * kTile}.intersect(targetBox());
             auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
                 return changed_[i].x0 == run.x0 && changed_[i].x1 == run.x1;
@@ -1058,6 +1063,9 @@ void SoftwareRenderer::renderCached(Scene* scene) {
         const pixman_box32_t* extents = pixman_region32_extents(&region);
         reach_ = {extents->x1, extents->y1, extents->x2, extents->y2};
 
+        // A whole frame says nothing of what stood still.
+        if (!last_.valid) steadyFrames_ = 0;
+        const std::size_t bottom = last_.valid ? keepBottom() : 0;
         // Under an opaque backdrop drawn first, whatever was there never shows: no clear.
         Box backdrop;
         const auto first = std::find_if(next_.placed.begin(), next_.placed.end(), [&](const Placed& p) {
@@ -1073,16 +1081,26 @@ void SoftwareRenderer::renderCached(Scene* scene) {
                 q.color == Color3B::WHITE && stateOf(q.texture).opaque)
                 backdrop = first->footprint;
         }
-        for (const Box& b : damageRects_)
-            if (!(b.intersect(backdrop) == b))
-                pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
-                            packARGB(255, 0, 0, 0));
+        if (bottom > 0) {
+            ++stats_.bottomCopied;
+            const Image& from = bottom_.image;
+            for (const Box& b : damageRects_)
+                for (int y = b.y0; y < b.y1; ++y) {
+                    const std::size_t at = static_cast<std::size_t>(y) * target_->width + b.x0;
+                    std::memcpy(&target_->pixels[at], &from.pixels[at], static_cast<std::size_t>(b.width()) * 4);
+                }
+        } else {
+            for (const Box& b : damageRects_)
+                if (!(b.intersect(backdrop) == b))
+                    pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
+                                packARGB(255, 0, 0, 0));
+        }
         // pixman's drawing into the target stays inside the damage by itself.
         damage_ = &damageRects_;
         const bool clipped = damageRects_.size() > 1;
         if (clipped) pixman_image_set_clip_region32(dest_, &region);
         inScene_ = true;
-        replayDamaged(!last_.valid);
+        replayDamaged(!last_.valid, bottom);
         inScene_ = false;
         makesScaled_ = true;
         if (clipped) pixman_image_set_clip_region32(dest_, nullptr);
@@ -1096,7 +1114,44 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     dropStaleScaled();
 }
 
-void SoftwareRenderer::replayDamaged(bool wholeFrame) {
+std::size_t SoftwareRenderer::keepBottom() {
+    const std::vector<Op>& ops = next_.ops;
+    std::size_t steady = 0;
+    while (steady < ops.size() && ops[steady].kind == Op::Kind::Quad && next_.placed[steady].kept) ++steady;
+    steadyFrames_ = steady == steadyBottom_ ? steadyFrames_ + 1 : 0;
+    steadyBottom_ = steady;
+    const bool sized = bottom_.image.width == target_->width && bottom_.image.height == target_->height;
+    if (bottom_.valid && (!sized || bottom_.ops.size() > steady ||
+                          !std::equal(bottom_.ops.begin(), bottom_.ops.end(), ops.begin())))
+        bottom_.valid = false;
+    // Layers that have just come to rest, or more of them than those kept, after a while longer.
+    const bool make = steady > 0 && (bottom_.valid ? steady > bottom_.ops.size() && steadyFrames_ >= 30
+                                                   : steadyFrames_ >= kBottomSteadyFrames);
+    if (make) {
+        ++stats_.bottomMade;
+        Image& image = bottom_.image;
+        image.width = target_->width;
+        image.height = target_->height;
+        image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, packARGB(255, 0, 0, 0));
+        Image* frame = target_;
+        const std::vector<Box>* damage = damage_;
+        target_ = &image;
+        damage_ = nullptr;
+        bindTarget();
+        makesScaled_ = true;
+        inScene_ = true;
+        for (std::size_t i = 0; i < steady; ++i) drawQuad(ops[i].quad);
+        inScene_ = false;
+        target_ = frame;
+        damage_ = damage;
+        bindTarget();
+        bottom_.ops.assign(ops.begin(), ops.begin() + std::ptrdiff_t(steady));
+        bottom_.valid = true;
+    }
+    return bottom_.valid ? bottom_.ops.size() : 0;
+}
+
+void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first) {
     const std::vector<Op>& ops = next_.ops;
     std::vector<Placed>& placed = next_.placed;
     auto damaged = [&](const Box& f) {
@@ -1106,13 +1161,13 @@ void SoftwareRenderer::replayDamaged(bool wholeFrame) {
         return any;
     };
     std::vector<uint8_t> drawn(ops.size(), 0);
-    for (std::size_t i = 0; i < ops.size(); ++i) {
+    for (std::size_t i = first; i < ops.size(); ++i) {
         if (ops[i].kind != Op::Kind::Quad || !damaged(placed[i].footprint)) continue;
         drawn[i] = 1;
         for (int s = placed[i].stencil; s >= 0 && !placed[std::size_t(s)].touched; s = placed[std::size_t(s)].stencil)
             placed[std::size_t(s)].touched = true;
     }
-    for (std::size_t i = 0; i < ops.size(); ++i) {
+    for (std::size_t i = first; i < ops.size(); ++i) {
         const Op& op = ops[i];
         switch (op.kind) {
             case Op::Kind::Quad:

@@ -45,7 +45,10 @@ public:
     // default); the pixels are the same either way. Returns whether they are used now.
     static bool setWideVectors(bool on);
     // Forgets the last frame, so that the next one is drawn whole.
-    void invalidate() { last_.valid = false; }
+    void invalidate() {
+        last_.valid = false;
+        bottom_.valid = false;
+    }
     [[nodiscard]] const Image& surface() const { return *target_; }
     // PNG with alpha; false (and a log line) when it cannot be written.
     bool saveScreenshot(const std::string& path) const;
@@ -75,6 +78,8 @@ public:
         uint64_t tilesRedrawn = 0;
         uint64_t scaledMade = 0;
         uint64_t scaledReused = 0;
+        uint64_t bottomMade = 0;    // the kept bottom layers drawn anew
+        uint64_t bottomCopied = 0;  // frames whose damage was copied from them
     };
     [[nodiscard]] const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
@@ -162,6 +167,18 @@ private:
     bool dropOldestScaled();
     void dropStaleScaled();
 
+    // The first quads of a frame, drawn alone and kept while they stay the same: a frame's damage
+    // is copied from them and only the ops after them are drawn again. Made once they have stood
+    // still for a few frames.
+    struct Bottom {
+        bool valid = false;
+        Image image;
+        std::vector<Op> ops;
+    };
+    static constexpr int kBottomSteadyFrames = 3;
+    // How many of next_'s first ops the kept bottom layers hold, after making or dropping them.
+    std::size_t keepBottom();
+
     void renderCached(Scene* scene);
     // Pairs the ops of next_ with the same ops of last_, in order.
     void matchOps();
@@ -170,8 +187,8 @@ private:
     [[nodiscard]] Box footprint(const DrawQuad& quad, const Box& clip) const;
     [[nodiscard]] Box clipBoxOf(const Rect& rect, const Box& outer) const;
     void replay(Renderer& into, const std::vector<Op>& ops);
-    // Draws next_ again inside damage_: ops that touch none of it are left out.
-    void replayDamaged(bool wholeFrame);
+    // Draws next_ again inside damage_, from op `first` on: ops that touch none of it are left out.
+    void replayDamaged(bool wholeFrame, std::size_t first);
 
     struct StencilLevel {
         std::vector<uint8_t> mask;  // one byte a pixel, rows of maskStride_ bytes: 255 shows
@@ -226,6 +243,9 @@ private:
     uint64_t rendered_ = 0;
     std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;
     bool makesScaled_ = true;  // the quad drawn now may get a scaled image
+    Bottom bottom_;
+    std::size_t steadyBottom_ = 0;  // the first ops that were kept, last frame
+    int steadyFrames_ = 0;          // frames in a row with that many
     std::size_t scaledBytes_ = 0;
 
     const Texture2D* selfTexture_ = nullptr;

@@ -453,13 +453,18 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
                 EXPECT_EQ(cached.stats().scaledMade, &step == &steps[0] ? 2u : 1u)
                     << "the item's, the first the backdrop's too";
                 break;
+            // The backdrop under the item comes from its image, or once it has stood still a few
+            // frames, from the kept bottom layers.
             case Image::Reuses:
                 EXPECT_EQ(cached.stats().scaledMade, 0u);
-                EXPECT_GE(cached.stats().scaledReused, 2u) << "the item and the backdrop under it";
+                EXPECT_GE(cached.stats().scaledReused + cached.stats().bottomCopied, 2u)
+                    << "the item and the backdrop under it";
                 break;
             case Image::Neither:
                 EXPECT_EQ(cached.stats().scaledMade, 0u);
-                EXPECT_EQ(cached.stats().scaledReused, 1u) << "the backdrop under it only";
+                EXPECT_EQ(cached.stats().scaledReused,
+                          cached.stats().bottomCopied && !cached.stats().bottomMade ? 0u : 1u)
+                    << "the backdrop under it only";
                 break;
         }
     }
@@ -484,6 +489,72 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
 }
 
 // Drawing or clearing outside renderScene leaves the surface unknown: the next frame is whole.
+// The bottom layers that stand still are drawn once into an image of their own, and a frame's
+// damage is copied from it; any change to one of them, a whole redraw or a forgotten frame
+// has them drawn as they are now.
+TEST_F(RenderCache, KeptBottomLayersServeUntilOneOfThemChanges) {
+    Scene* scene = runNewScene();
+    Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 150));
+    backdrop->setPosition(80, 60);
+    backdrop->setScale(1, 0.8f);
+    scene->addChild(backdrop);
+    RenderTexture* canvas = RenderTexture::create(60, 40);
+    canvas->setPosition(60, 50);
+    scene->addChild(canvas);
+    Sprite* board = Sprite::createWithTexture(discTexture(40, {30, 200, 90}));
+    board->setPosition(90, 60);
+    board->setRotation(17);
+    scene->addChild(board);
+    Sprite* mover = Sprite::createWithTexture(discTexture(21, {250, 200, 40}));
+    mover->setPosition(20.25f, 40.5f);
+    scene->addChild(mover);
+    SoftwareRenderer cached(160, 120), whole(160, 120);
+    whole.setCaching(false);
+    RefPtr<Sprite> brush = Sprite::createWithTexture(discTexture(10, {200, 60, 60}));
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int frames;
+        bool copiedAtEnd;  // the step's last frame copied its damage from the kept layers
+    };
+    const Step steps[] = {
+        {"coming to rest", [] {}, 6, true},
+        {"the backdrop edited in place",
+         [&] {
+             engine::Image& image = backdrop->getTexture()->editImage();
+             for (std::size_t i = 0; i < image.pixels.size(); i += 5) image.pixels[i] = premultiplied({255, 0, 0});
+         },
+         1, false},
+        {"at rest again", [] {}, 4, true},
+        {"the canvas painted",
+         [&] {
+             canvas->begin();
+             placed(brush.get(), 12.5f, 9.25f)->visit();
+             canvas->end();
+         },
+         1, false},
+        {"the board turned a little", [&] { board->setRotation(18); }, 1, false},
+        {"at rest once more", [] {}, 4, true},
+        {"the drawing forgotten", [&] { cached.invalidate(); }, 1, false},
+        {"the frame after", [] {}, 1, false},
+        {"a sprite under the mover hidden", [&] { board->setVisible(false); }, 5, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (int frame = 0; frame < step.frames; ++frame) {
+            SCOPED_TRACE(::testing::Message() << "frame " << frame);
+            mover->setPosition(mover->getPosition() + Vec2(3.3f, 1.7f));
+            h().step();
+            cached.resetStats();
+            cached.renderScene(scene);
+            whole.renderScene(scene);
+            ASSERT_TRUE(samePixels(cached.surface(), whole.surface()));
+        }
+        EXPECT_EQ(cached.stats().bottomCopied, step.copiedAtEnd ? 1u : 0u);
+    }
+}
+
 TEST_F(RenderCache, DrawingBetweenFramesForgetsTheLastOne) {
     Scene* scene = runNewScene();
     scene->addChild(placed(solidSprite(20, 20, {0, 255, 0}), 10, 10));
