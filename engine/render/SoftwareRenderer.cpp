@@ -533,6 +533,8 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
             const int xa = std::clamp(x, 0, width - 1), xb = std::clamp(x + 1, 0, width - 1);
             const uint32_t* ra = pixels + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * stride;
             const uint32_t* rb = pixels + static_cast<std::size_t>(std::clamp(y + 1, 0, height - 1)) * stride;
+            // A clear edge, as particles and cut-outs have, changes nothing.
+            if ((ra[xa] | ra[xb] | rb[xa] | rb[xb]) == 0) return;
             put(i, bilinear(ra[xa], ra[xb], rb[xa], rb[xb], uint32_t(fu >> 8) & 0xff, uint32_t(fv >> 8) & 0xff));
         };
         // Samples near the rect's edges clamp; along a row they sit at the two ends of the
