@@ -431,6 +431,92 @@ FONDELIX_AVX2 int samplePairs(const uint32_t* pixels, int stride, int64_t su, in
     return done;
 }
 
+FONDELIX_AVX2 inline __m256i div255x(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels' texels, a channel per 16-bit lane, weighted by the weights `pick` chooses; the
+// channels come out as 32-bit lanes.
+FONDELIX_AVX2 inline __m256i bilinearHalf(__m256i top, __m256i bottom, __m256i wy32, __m256i wxPair, __m256i pick) {
+    __m256i wy = _mm256_permutevar8x32_epi32(wy32, pick);
+    wy = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+    __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(_mm256_set1_epi16(256), wy)),
+                                 _mm256_mullo_epi16(bottom, wy));
+    s = _mm256_srli_epi16(s, 8);
+    return _mm256_srli_epi32(_mm256_madd_epi16(s, _mm256_permutevar8x32_epi32(wxPair, pick)), 8);
+}
+
+// Four neighbouring samples at once, their texels gathered: pixels 0 and 2 in one register's
+// halves, 1 and 3 in another's, lane by lane as the one-pixel code. Only for samples that need
+// no clamping; returns the samples it did, a multiple of four.
+template <Sink sink>
+FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int64_t su, int64_t sv, int64_t du, int64_t dv,
+                              int count, uint32_t* dst, bool modulated, uint32_t modulate) {
+    // Inside the rect, fixed-point coordinates are small and positive: 32-bit lanes hold them.
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i u = _mm_add_epi32(_mm_set1_epi32(int32_t(su)), _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(du))));
+    __m128i v = _mm_add_epi32(_mm_set1_epi32(int32_t(sv)), _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(dv))));
+    const __m128i u4 = _mm_set1_epi32(int32_t(4 * du)), v4 = _mm_set1_epi32(int32_t(4 * dv));
+    const __m128i lowByte = _mm_set1_epi32(0xff);
+    // Each texel's channels beside its right neighbour's, for both pixels of a half.
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i evens = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), odds = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i k255 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    const __m256i by = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(modulate)));
+    auto texels = [&](const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, const uint32_t* p3) {
+        const __m128i a = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+        const __m128i b = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
+        return std::pair(a, b);
+    };
+    int done = 0;
+    for (; done + 3 < count; done += 4, su += 4 * du, sv += 4 * dv, u = _mm_add_epi32(u, u4), v = _mm_add_epi32(v, v4)) {
+        const uint32_t* p0 = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
+        const uint32_t* p1 = pixels + static_cast<std::size_t>((sv + dv) >> 16) * stride + ((su + du) >> 16);
+        const uint32_t* p2 = pixels + static_cast<std::size_t>((sv + 2 * dv) >> 16) * stride + ((su + 2 * du) >> 16);
+        const uint32_t* p3 = pixels + static_cast<std::size_t>((sv + 3 * dv) >> 16) * stride + ((su + 3 * du) >> 16);
+        const auto [t01, t23] = texels(p0, p1, p2, p3);
+        const auto [b01, b23] = texels(p0 + stride, p1 + stride, p2 + stride, p3 + stride);
+        const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(t01), t23, 1);
+        const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(b01), b23, 1);
+        // Transparent texels change nothing.
+        if (_mm256_testz_si256(_mm256_or_si256(top, bottom), _mm256_or_si256(top, bottom))) continue;
+        const __m256i t = _mm256_shuffle_epi8(top, interleave), b = _mm256_shuffle_epi8(bottom, interleave);
+        // Weights as 16-bit lanes, each pixel's over its own lanes.
+        const __m256i wy32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(v, 8), lowByte));
+        const __m256i wx32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(u, 8), lowByte));
+        const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx32, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), wx32));
+        const __m256i even = bilinearHalf(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), wy32, wxPair, evens);
+        const __m256i odd = bilinearHalf(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), wy32, wxPair, odds);
+        __m256i p = _mm256_packs_epi32(even, odd);  // pixels 0, 1 | 2, 3, a channel per 16-bit lane
+        if (modulated) p = div255x(_mm256_mullo_epi16(p, by));
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xff), 0xff);
+        uint32_t* d = dst + done;
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        __m256i out;
+        if constexpr (sink == Sink::Over || sink == Sink::OverByAlpha || sink == Sink::Erase) {
+            const __m256i kept = div255x(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), _mm256_sub_epi16(k255, alpha)));
+            if constexpr (sink == Sink::Over)
+                out = _mm256_add_epi16(p, kept);
+            else if constexpr (sink == Sink::OverByAlpha)
+                out = _mm256_add_epi16(div255x(_mm256_mullo_epi16(p, alpha)), kept);
+            else
+                out = kept;
+            out = _mm256_packus_epi16(out, out);
+        } else {
+            if constexpr (sink == Sink::AddByAlpha) p = div255x(_mm256_mullo_epi16(p, alpha));
+            out = _mm256_packus_epi16(p, p);
+        }
+        __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(out, 0x08));
+        if constexpr (sink == Sink::Add || sink == Sink::AddByAlpha) packed = _mm_adds_epu8(was, packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), packed);
+    }
+    return done;
+}
+
 bool wideVectors = [] {
     __builtin_cpu_init();  // this runs before the library's own constructors may have
     return __builtin_cpu_supports("avx2") != 0;
@@ -555,8 +641,15 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
         int i = a;
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
         if constexpr (sink != Sink::Scratch) {
-            if (wideVectors && b - a >= 2) {
-                const int done = samplePairs<sink>(pixels, stride, su, sv, du, dv, b - a, dst + (a - c0), modulated,
+            if (wideVectors && b - a >= 4) {
+                const int done = sampleQuads<sink>(pixels, stride, su, sv, du, dv, b - a, dst + (a - c0), modulated,
+                                                   r.modulate);
+                i += done;
+                su += du * done;
+                sv += dv * done;
+            }
+            if (wideVectors && b - i >= 2) {
+                const int done = samplePairs<sink>(pixels, stride, su, sv, du, dv, b - i, dst + (i - c0), modulated,
                                                    r.modulate);
                 i += done;
                 su += du * done;
