@@ -164,6 +164,8 @@ void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
     state.counters["quads"] = double(renderer.stats().quadsDrawn) / (frames + 1);
     // The share of the window redrawn per frame.
     state.counters["redrawn"] = changedPixels / frames / (double(size.width) * size.height);
+    // How often the still bottom layers were drawn anew.
+    state.counters["bottom_made"] = double(renderer.stats().bottomMade);
 }
 
 void registerScene(const std::string& name, const Opener& open) {

@@ -1102,7 +1102,7 @@ void SoftwareRenderer::renderCached(Scene* scene) {
 
     // The tiles those touch, as boxes for whoever shows the surface: runs along each row of
     // tiles, merged with the run below when equal.
-    const int columns = (target_->width + kTile - 1) / kTile, rows = (target_->height + kTile - 1) / kTile;
+    const int columns = tileColumns(), rows = tileRows();
     std::vector<uint8_t> dirty(static_cast<std::size_t>(columns) * rows, 0);
     // The dirty columns of each row of tiles lie in [first, last].
     std::vector<std::pair<int, int>> dirtyRow(static_cast<std::size_t>(rows), {columns, -1});
@@ -1146,21 +1146,48 @@ void SoftwareRenderer::renderCached(Scene* scene) {
         open.swap(stillOpen);
     }
 
+    // A whole frame says nothing of what stood still; the image for the layers that will is made
+    // with the surface.
+    if (!last_.valid) {
+        steadyFrames_ = 0;
+        if (bottom_.image.width != target_->width || bottom_.image.height != target_->height) {
+            bottom_ = {};
+            bottom_.image.width = target_->width;
+            bottom_.image.height = target_->height;
+            bottom_.image.pixels.resize(static_cast<std::size_t>(target_->width) * target_->height);
+        }
+    }
     if (!spots.empty()) {
-        // Inside those tiles only the spots themselves are drawn again: the rest of a tile
-        // would come out as it is.
-        pixman_region32_t region;
-        pixman_region32_init_rects(&region, spots.data(), int(spots.size()));
-        int count = 0;
-        const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
-        damageRects_.clear();
-        for (int k = 0; k < count; ++k) damageRects_.push_back({rects[k].x1, rects[k].y1, rects[k].x2, rects[k].y2});
-        const pixman_box32_t* extents = pixman_region32_extents(&region);
-        reach_ = {extents->x1, extents->y1, extents->x2, extents->y2};
+        const std::size_t bottom = last_.valid ? keepBottom(spots) : 0;
+        redrawInside(spots, bottom, next_.ops.size(), !last_.valid, bottom > 0 ? &bottom_.image : nullptr);
+        if (bottom > 0) ++stats_.bottomCopied;
+    }
+    std::swap(last_, next_);
+    last_.valid = true;
+    dropStaleScaled();
+}
 
-        // A whole frame says nothing of what stood still.
-        if (!last_.valid) steadyFrames_ = 0;
-        const std::size_t bottom = last_.valid ? keepBottom() : 0;
+// Inside `spots` (boxes that may overlap), next_'s ops [from, to) are drawn again over what
+// `under` holds there, or over black.
+void SoftwareRenderer::redrawInside(const std::vector<pixman_box32_t>& spots, std::size_t from, std::size_t to,
+                                    bool wholeFrame, const Image* under) {
+    // Only the spots themselves are drawn again: the rest of their tiles would come out as it is.
+    pixman_region32_t region;
+    pixman_region32_init_rects(&region, spots.data(), int(spots.size()));
+    int count = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
+    damageRects_.clear();
+    for (int k = 0; k < count; ++k) damageRects_.push_back({rects[k].x1, rects[k].y1, rects[k].x2, rects[k].y2});
+    const pixman_box32_t* extents = pixman_region32_extents(&region);
+    reach_ = {extents->x1, extents->y1, extents->x2, extents->y2};
+
+    if (under) {
+        for (const Box& b : damageRects_)
+            for (int y = b.y0; y < b.y1; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * target_->width + b.x0;
+                std::memcpy(&target_->pixels[at], &under->pixels[at], static_cast<std::size_t>(b.width()) * 4);
+            }
+    } else {
         // Under an opaque backdrop drawn first, whatever was there never shows: no clear.
         Box backdrop;
         const auto first = std::find_if(next_.placed.begin(), next_.placed.end(), [&](const Placed& p) {
@@ -1176,77 +1203,76 @@ void SoftwareRenderer::renderCached(Scene* scene) {
                 q.color == Color3B::WHITE && stateOf(q.texture).opaque)
                 backdrop = first->footprint;
         }
-        if (bottom > 0) {
-            ++stats_.bottomCopied;
-            const Image& from = bottom_.image;
-            for (const Box& b : damageRects_)
-                for (int y = b.y0; y < b.y1; ++y) {
-                    const std::size_t at = static_cast<std::size_t>(y) * target_->width + b.x0;
-                    std::memcpy(&target_->pixels[at], &from.pixels[at], static_cast<std::size_t>(b.width()) * 4);
-                }
-        } else {
-            for (const Box& b : damageRects_)
-                if (!(b.intersect(backdrop) == b))
-                    pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
-                                packARGB(255, 0, 0, 0));
-        }
-        // pixman's drawing into the target stays inside the damage by itself.
-        damage_ = &damageRects_;
-        const bool clipped = damageRects_.size() > 1;
-        if (clipped) pixman_image_set_clip_region32(dest_, &region);
-        inScene_ = true;
-        replayDamaged(!last_.valid, bottom);
-        inScene_ = false;
-        makesScaled_ = true;
-        if (clipped) pixman_image_set_clip_region32(dest_, nullptr);
-        pixman_region32_fini(&region);
-        damage_ = nullptr;
-        clips_.clear();
-        stencilDepth_ = 0;
+        for (const Box& b : damageRects_)
+            if (!(b.intersect(backdrop) == b))
+                pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
+                            packARGB(255, 0, 0, 0));
     }
-    std::swap(last_, next_);
-    last_.valid = true;
-    dropStaleScaled();
+    // pixman's drawing into the target stays inside the damage by itself.
+    damage_ = &damageRects_;
+    const bool clipped = damageRects_.size() > 1;
+    if (clipped) pixman_image_set_clip_region32(dest_, &region);
+    inScene_ = true;
+    replayDamaged(wholeFrame, from, to);
+    inScene_ = false;
+    makesScaled_ = true;
+    if (clipped) pixman_image_set_clip_region32(dest_, nullptr);
+    pixman_region32_fini(&region);
+    damage_ = nullptr;
+    clips_.clear();
+    stencilDepth_ = 0;
 }
 
-std::size_t SoftwareRenderer::keepBottom() {
+std::size_t SoftwareRenderer::keepBottom(const std::vector<pixman_box32_t>& spots) {
     const std::vector<Op>& ops = next_.ops;
     std::size_t steady = 0;
     while (steady < ops.size() && ops[steady].kind == Op::Kind::Quad && next_.placed[steady].kept) ++steady;
     steadyFrames_ = steady == steadyBottom_ ? steadyFrames_ + 1 : 0;
     steadyBottom_ = steady;
-    const bool sized = bottom_.image.width == target_->width && bottom_.image.height == target_->height;
+    Image& image = bottom_.image;
+    const bool sized = image.width == target_->width && image.height == target_->height;
     if (bottom_.valid && (!sized || bottom_.ops.size() > steady ||
                           !std::equal(bottom_.ops.begin(), bottom_.ops.end(), ops.begin())))
         bottom_.valid = false;
     // Layers that have just come to rest, or more of them than those kept, after a while longer.
-    const bool make = steady > 0 && (bottom_.valid ? steady > bottom_.ops.size() && steadyFrames_ >= 30
-                                                   : steadyFrames_ >= kBottomSteadyFrames);
-    if (make) {
+    if (sized && steady > 0 &&
+        (bottom_.valid ? steady > bottom_.ops.size() && steadyFrames_ >= 30 : steadyFrames_ >= kBottomSteadyFrames)) {
         ++stats_.bottomMade;
-        Image& image = bottom_.image;
-        image.width = target_->width;
-        image.height = target_->height;
-        image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, packARGB(255, 0, 0, 0));
-        Image* frame = target_;
-        const std::vector<Box>* damage = damage_;
-        target_ = &image;
-        damage_ = nullptr;
-        bindTarget();
-        makesScaled_ = true;
-        inScene_ = true;
-        for (std::size_t i = 0; i < steady; ++i) drawQuad(ops[i].quad);
-        inScene_ = false;
-        target_ = frame;
-        damage_ = damage;
-        bindTarget();
         bottom_.ops.assign(ops.begin(), ops.begin() + std::ptrdiff_t(steady));
+        bottom_.filled.assign(static_cast<std::size_t>(tileColumns()) * tileRows(), 0);
         bottom_.valid = true;
     }
-    return bottom_.valid ? bottom_.ops.size() : 0;
+    if (!bottom_.valid) return 0;
+
+    // The layers are drawn into their image only where a frame needs them, a tile at a time.
+    std::vector<pixman_box32_t> missing;
+    const int columns = tileColumns();
+    for (const pixman_box32_t& b : spots)
+        for (int ty = b.y1 / kTile; ty <= (b.y2 - 1) / kTile; ++ty) {
+            uint8_t* row = &bottom_.filled[static_cast<std::size_t>(ty) * columns];
+            for (int tx = b.x1 / kTile; tx <= (b.x2 - 1) / kTile;) {
+                if (row[tx]) {
+                    ++tx;
+                    continue;
+                }
+                const int start = tx;
+                for (; tx <= (b.x2 - 1) / kTile && !row[tx]; ++tx) row[tx] = 1;
+                missing.push_back({start * kTile, ty * kTile, std::min(tx * kTile, target_->width),
+                                   std::min((ty + 1) * kTile, target_->height)});
+            }
+        }
+    if (!missing.empty()) {
+        Image* frame = target_;
+        target_ = &image;
+        bindTarget();
+        redrawInside(missing, 0, bottom_.ops.size(), false, nullptr);
+        target_ = frame;
+        bindTarget();
+    }
+    return bottom_.ops.size();
 }
 
-void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first) {
+void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first, std::size_t end) {
     const std::vector<Op>& ops = next_.ops;
     std::vector<Placed>& placed = next_.placed;
     auto damaged = [&](const Box& f) {
@@ -1256,13 +1282,13 @@ void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first) {
         return any;
     };
     std::vector<uint8_t> drawn(ops.size(), 0);
-    for (std::size_t i = first; i < ops.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         if (ops[i].kind != Op::Kind::Quad || !damaged(placed[i].footprint)) continue;
         drawn[i] = 1;
         for (int s = placed[i].stencil; s >= 0 && !placed[std::size_t(s)].touched; s = placed[std::size_t(s)].stencil)
             placed[std::size_t(s)].touched = true;
     }
-    for (std::size_t i = first; i < ops.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         const Op& op = ops[i];
         switch (op.kind) {
             case Op::Kind::Quad:

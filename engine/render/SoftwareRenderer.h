@@ -10,6 +10,8 @@
 #include "engine/textures/Image.h"
 
 typedef union pixman_image pixman_image_t;
+struct pixman_box32;
+typedef struct pixman_box32 pixman_box32_t;
 
 namespace engine {
 
@@ -174,10 +176,14 @@ private:
         bool valid = false;
         Image image;
         std::vector<Op> ops;
+        std::vector<uint8_t> filled;  // the tiles of the image drawn so far
     };
     static constexpr int kBottomSteadyFrames = 3;
-    // How many of next_'s first ops the kept bottom layers hold, after making or dropping them.
-    std::size_t keepBottom();
+    // How many of next_'s first ops the kept bottom layers hold, after making or dropping them
+    // and drawing them where `spots` need them.
+    std::size_t keepBottom(const std::vector<pixman_box32_t>& spots);
+    [[nodiscard]] int tileColumns() const { return (target_->width + kTile - 1) / kTile; }
+    [[nodiscard]] int tileRows() const { return (target_->height + kTile - 1) / kTile; }
 
     void renderCached(Scene* scene);
     // Pairs the ops of next_ with the same ops of last_, in order.
@@ -187,8 +193,10 @@ private:
     [[nodiscard]] Box footprint(const DrawQuad& quad, const Box& clip) const;
     [[nodiscard]] Box clipBoxOf(const Rect& rect, const Box& outer) const;
     void replay(Renderer& into, const std::vector<Op>& ops);
-    // Draws next_ again inside damage_, from op `first` on: ops that touch none of it are left out.
-    void replayDamaged(bool wholeFrame, std::size_t first);
+    // Draws next_'s ops [first, end) again inside damage_: ops that touch none of it are left out.
+    void replayDamaged(bool wholeFrame, std::size_t first, std::size_t end);
+    void redrawInside(const std::vector<pixman_box32_t>& spots, std::size_t from, std::size_t to, bool wholeFrame,
+                      const Image* under);
 
     struct StencilLevel {
         std::vector<uint8_t> mask;  // one byte a pixel, rows of maskStride_ bytes: 255 shows
