@@ -523,29 +523,37 @@ bool wideVectors = [] {
 }();
 #endif
 
-// std::floor and std::ceil without a call into the maths library (the baseline instruction set
-// has no rounding instruction), the same for every value the rows take.
+// std::floor and std::ceil: inside code built for 256-bit vectors (`rounds`) a rounding
+// instruction; otherwise without a call into the maths library (the baseline instruction set has
+// no rounding instruction), the same for every value the rows take.
+template <bool rounds>
 inline double floorOf(double x) {
+    if constexpr (rounds) return std::floor(x);
     if (!(std::fabs(x) < 4.5e15)) return std::floor(x);
     const double t = double(int64_t(x));
     return t > x ? t - 1 : t;
 }
+template <bool rounds>
 inline double ceilOf(double x) {
+    if constexpr (rounds) return std::ceil(x);
     if (!(std::fabs(x) < 4.5e15)) return std::ceil(x);
     const double t = double(int64_t(x));
     return t < x ? t + 1 : t;
 }
 
-template <Sink sink>
-void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const SoftwareRenderer::Box& box, uint32_t* out,
-                  int outStride, uint8_t* cover) {
+// The rows of sampleAffine, built twice: for any processor, and (`wide`) inside code built for
+// 256-bit vectors, several pixels at a time.
+template <Sink sink, bool wide>
+[[gnu::always_inline]] inline void sampleRows(const Resample& r, const SoftwareRenderer::Box& ref,
+                                              const SoftwareRenderer::Box& box, uint32_t* out, int outStride,
+                                              uint8_t* cover) {
     const int bw = ref.width(), c0 = box.x0 - ref.x0, c1 = box.x1 - ref.x0;
     const int width = r.width, height = r.height, stride = r.stride;
     const uint32_t* pixels = r.pixels;
     const bool modulated = r.modulate != 0xffffffffu;
     const Modulation by = modulation(r.modulate);
     // 16.16 fixed point, texel centres at whole numbers.
-    auto fixed = [](double x) { return int64_t(floorOf(x * 65536.0 + 0.5)); };
+    auto fixed = [](double x) { return int64_t(floorOf<wide>(x * 65536.0 + 0.5)); };
     const int64_t stepU = fixed(r.m.a), stepV = fixed(r.m.b);
     for (int j = 0; j < box.height(); ++j) {
         uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
@@ -568,15 +576,15 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
             limit(u, r.m.a, r.u0, r.u1);
             limit(v, r.m.b, r.v0, r.v1);
         }
-        int i0 = int(std::max(0.0, ceilOf(lo - 1e-9))), i1 = int(std::min(double(bw), ceilOf(hi - 1e-9)));
+        int i0 = int(std::max(0.0, ceilOf<wide>(lo - 1e-9))), i1 = int(std::min(double(bw), ceilOf<wide>(hi - 1e-9)));
         if (std::max(i0, c0) >= std::min(i1, c1)) continue;
         int64_t su = fixed(u + r.m.a * i0 - 0.5), sv = fixed(v + r.m.b * i0 - 0.5);
         int64_t du = stepU, dv = stepV;
         if (r.snap) {
             // Samples on texel boundaries take the texel a mirror image of the unflipped
             // placement would: columns round half up going right, rows half down going down.
-            auto halfUp = [](double x) { return floorOf(x + 0.5 + 1e-3); };
-            auto halfDown = [](double x) { return ceilOf(x - 0.5 - 1e-3); };
+            auto halfUp = [](double x) { return floorOf<wide>(x + 0.5 + 1e-3); };
+            auto halfDown = [](double x) { return ceilOf<wide>(x - 0.5 - 1e-3); };
             const double x = u + r.m.a * i0 - 0.5, y = v - 0.5;
             su = int64_t(r.m.a > 0 ? halfUp(x) : halfDown(x)) * 65536;
             sv = int64_t(r.m.d > 0 ? halfDown(y) : halfUp(y)) * 65536;
@@ -640,15 +648,15 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
         }
         int i = a;
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
-        if constexpr (sink != Sink::Scratch) {
-            if (wideVectors && b - a >= 4) {
+        if constexpr (sink != Sink::Scratch && wide) {
+            if (b - a >= 4) {
                 const int done = sampleQuads<sink>(pixels, stride, su, sv, du, dv, b - a, dst + (a - c0), modulated,
                                                    r.modulate);
                 i += done;
                 su += du * done;
                 sv += dv * done;
             }
-            if (wideVectors && b - i >= 2) {
+            if (b - i >= 2) {
                 const int done = samplePairs<sink>(pixels, stride, su, sv, du, dv, b - i, dst + (i - c0), modulated,
                                                    r.modulate);
                 i += done;
@@ -666,6 +674,31 @@ void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
             put(i, bilinear(ra[0], ra[1], rb[0], rb[1], uint32_t(su >> 8) & 0xff, uint32_t(sv >> 8) & 0xff));
         }
     }
+}
+
+template <Sink sink>
+void sampleAffine(const Resample& r, const SoftwareRenderer::Box& ref, const SoftwareRenderer::Box& box, uint32_t* out,
+                  int outStride, uint8_t* cover) {
+    sampleRows<sink, false>(r, ref, box, out, outStride, cover);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <Sink sink>
+FONDELIX_AVX2 void sampleAffineWide(const Resample& r, const SoftwareRenderer::Box& ref,
+                                    const SoftwareRenderer::Box& box, uint32_t* out, int outStride, uint8_t* cover) {
+    sampleRows<sink, true>(r, ref, box, out, outStride, cover);
+}
+#endif
+
+// Resamples a quad under any affine map (see sampleRows), several pixels at a time where the
+// processor can.
+template <Sink sink>
+void resampleInto(const Resample& r, const SoftwareRenderer::Box& ref, const SoftwareRenderer::Box& box, uint32_t* out,
+              int outStride, uint8_t* cover) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wideVectors) return sampleAffineWide<sink>(r, ref, box, out, outStride, cover);
+#endif
+    sampleAffine<sink>(r, ref, box, out, outStride, cover);
 }
 
 pixman_image_t* createSolid(uint8_t alpha, bool white) {
@@ -1720,17 +1753,17 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
         uint32_t* at = &target_->pixels[static_cast<std::size_t>(part.y0) * target_->width + part.x0];
         const int stride = target_->width;
         switch (sink.value_or(Sink::Scratch)) {
-            case Sink::Over: return sampleAffine<Sink::Over>(resample, ref, part, at, stride, nullptr);
-            case Sink::Add: return sampleAffine<Sink::Add>(resample, ref, part, at, stride, nullptr);
-            case Sink::Erase: return sampleAffine<Sink::Erase>(resample, ref, part, at, stride, nullptr);
-            case Sink::OverByAlpha: return sampleAffine<Sink::OverByAlpha>(resample, ref, part, at, stride, nullptr);
-            case Sink::AddByAlpha: return sampleAffine<Sink::AddByAlpha>(resample, ref, part, at, stride, nullptr);
+            case Sink::Over: return resampleInto<Sink::Over>(resample, ref, part, at, stride, nullptr);
+            case Sink::Add: return resampleInto<Sink::Add>(resample, ref, part, at, stride, nullptr);
+            case Sink::Erase: return resampleInto<Sink::Erase>(resample, ref, part, at, stride, nullptr);
+            case Sink::OverByAlpha: return resampleInto<Sink::OverByAlpha>(resample, ref, part, at, stride, nullptr);
+            case Sink::AddByAlpha: return resampleInto<Sink::AddByAlpha>(resample, ref, part, at, stride, nullptr);
             case Sink::Scratch: break;
         }
         const std::size_t count = static_cast<std::size_t>(part.width()) * part.height();
         scratch_.resize(count);
         if (needCoverage) coverage_.assign(count, 0);
-        sampleAffine<Sink::Scratch>(resample, ref, part, scratch_.data(), part.width(),
+        resampleInto<Sink::Scratch>(resample, ref, part, scratch_.data(), part.width(),
                                     needCoverage ? coverage_.data() : nullptr);
         fromScratch(part, needCoverage);
     });
