@@ -541,6 +541,68 @@ inline double ceilOf(double x) {
     return t < x ? t + 1 : t;
 }
 
+// Where a row of a resampled quad starts: its first and last covered columns, and the first
+// sample in 16.16.
+struct RowStart {
+    int i0 = 0, i1 = 0;
+    int64_t su = 0, sv = 0;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Narrows [lo, hi) to the columns whose `start + i * step` lies in [min, max), four rows at once,
+// with the comparisons and the order of operations of the one-row code.
+FONDELIX_AVX2 inline void limitRows(__m256d start, double step, double min, double max, __m256d& lo, __m256d& hi) {
+    if (std::fabs(step) < 1e-12) {
+        const __m256d out = _mm256_or_pd(_mm256_cmp_pd(start, _mm256_set1_pd(min), _CMP_LT_OQ),
+                                         _mm256_cmp_pd(start, _mm256_set1_pd(max), _CMP_GE_OQ));
+        hi = _mm256_blendv_pd(hi, lo, out);
+        return;
+    }
+    const __m256d s = _mm256_set1_pd(step);
+    __m256d a = _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(min), start), s);
+    __m256d b = _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(max), start), s);
+    if (step < 0) std::swap(a, b);
+    lo = _mm256_max_pd(a, lo);  // std::max(lo, a)
+    hi = _mm256_min_pd(b, hi);  // std::min(hi, b)
+}
+
+// floor((start + step * first - 0.5) * 65536 + 0.5): the first sample of four rows in 16.16.
+FONDELIX_AVX2 inline __m256d fixedRows(__m256d start, double step, __m256d first) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d x = _mm256_sub_pd(_mm256_add_pd(start, _mm256_mul_pd(_mm256_set1_pd(step), first)), half);
+    return _mm256_round_pd(_mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(65536.0)), half),
+                           _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+// The starts of four rows from `firstRow` on, the same values the one-row code finds.
+FONDELIX_AVX2 inline void rowStarts(const Resample& r, int bw, double xc, int firstRow, RowStart out[4]) {
+    const __m256d yc = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(firstRow), _mm_setr_epi32(0, 1, 2, 3))),
+                                     _mm256_set1_pd(0.5));
+    const __m256d u = _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(r.m.a * xc), _mm256_mul_pd(_mm256_set1_pd(r.m.c), yc)),
+                                    _mm256_set1_pd(r.m.tx));
+    const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(r.m.b * xc), _mm256_mul_pd(_mm256_set1_pd(r.m.d), yc)),
+                                    _mm256_set1_pd(r.m.ty));
+    __m256d lo = _mm256_setzero_pd(), hi = _mm256_set1_pd(double(bw));
+    if (!r.wholeBox) {
+        limitRows(u, r.m.a, r.u0, r.u1, lo, hi);
+        limitRows(v, r.m.b, r.v0, r.v1, lo, hi);
+    }
+    constexpr int up = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
+    const __m256d eps = _mm256_set1_pd(1e-9);
+    const __m128i i0 = _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_round_pd(_mm256_sub_pd(lo, eps), up), _mm256_setzero_pd()));
+    const __m128i i1 = _mm256_cvttpd_epi32(
+        _mm256_min_pd(_mm256_round_pd(_mm256_sub_pd(hi, eps), up), _mm256_set1_pd(double(bw))));
+    const __m256d first = _mm256_cvtepi32_pd(i0);
+    alignas(32) double su[4], sv[4];
+    alignas(16) int a[4], b[4];
+    _mm256_store_pd(su, fixedRows(u, r.m.a, first));
+    _mm256_store_pd(sv, fixedRows(v, r.m.b, first));
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), i0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), i1);
+    for (int k = 0; k < 4; ++k) out[k] = {a[k], b[k], int64_t(su[k]), int64_t(sv[k])};
+}
+#endif
+
 // The rows of sampleAffine, built twice: for any processor, and (`wide`) inside code built for
 // 256-bit vectors, several pixels at a time.
 template <Sink sink, bool wide>
@@ -555,30 +617,46 @@ template <Sink sink, bool wide>
     // 16.16 fixed point, texel centres at whole numbers.
     auto fixed = [](double x) { return int64_t(floorOf<wide>(x * 65536.0 + 0.5)); };
     const int64_t stepU = fixed(r.m.a), stepV = fixed(r.m.b);
+    [[maybe_unused]] RowStart starts[4];
     for (int j = 0; j < box.height(); ++j) {
         uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
         if constexpr (sink == Sink::Scratch) std::fill(dst, dst + box.width(), 0u);
         const double yc = box.y0 + j + 0.5, xc = ref.x0 + 0.5;
-        const double u = r.m.a * xc + r.m.c * yc + r.m.tx, v = r.m.b * xc + r.m.d * yc + r.m.ty;
-        // Columns whose centre maps inside the quad: lo <= i < hi for both coordinates.
-        double lo = 0, hi = bw;
-        auto limit = [&](double start, double step, double min, double max) {
-            if (std::fabs(step) < 1e-12) {
-                if (start < min || start >= max) hi = lo;
-                return;
+        RowStart start;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (wide) {
+            if (!r.snap) {
+                if (j % 4 == 0) rowStarts(r, bw, xc, box.y0 + j, starts);
+                start = starts[j % 4];
             }
-            double a = (min - start) / step, b = (max - start) / step;
-            if (step < 0) std::swap(a, b);
-            lo = std::max(lo, a);
-            hi = std::min(hi, b);
-        };
-        if (!r.wholeBox) {
-            limit(u, r.m.a, r.u0, r.u1);
-            limit(v, r.m.b, r.v0, r.v1);
         }
-        int i0 = int(std::max(0.0, ceilOf<wide>(lo - 1e-9))), i1 = int(std::min(double(bw), ceilOf<wide>(hi - 1e-9)));
+#endif
+        const double u = r.m.a * xc + r.m.c * yc + r.m.tx, v = r.m.b * xc + r.m.d * yc + r.m.ty;
+        if (!wide || r.snap) {
+            // Columns whose centre maps inside the quad: lo <= i < hi for both coordinates.
+            double lo = 0, hi = bw;
+            auto limit = [&](double start, double step, double min, double max) {
+                if (std::fabs(step) < 1e-12) {
+                    if (start < min || start >= max) hi = lo;
+                    return;
+                }
+                double a = (min - start) / step, b = (max - start) / step;
+                if (step < 0) std::swap(a, b);
+                lo = std::max(lo, a);
+                hi = std::min(hi, b);
+            };
+            if (!r.wholeBox) {
+                limit(u, r.m.a, r.u0, r.u1);
+                limit(v, r.m.b, r.v0, r.v1);
+            }
+            start.i0 = int(std::max(0.0, ceilOf<wide>(lo - 1e-9)));
+            start.i1 = int(std::min(double(bw), ceilOf<wide>(hi - 1e-9)));
+            start.su = fixed(u + r.m.a * start.i0 - 0.5);
+            start.sv = fixed(v + r.m.b * start.i0 - 0.5);
+        }
+        int i0 = start.i0, i1 = start.i1;
         if (std::max(i0, c0) >= std::min(i1, c1)) continue;
-        int64_t su = fixed(u + r.m.a * i0 - 0.5), sv = fixed(v + r.m.b * i0 - 0.5);
+        int64_t su = start.su, sv = start.sv;
         int64_t du = stepU, dv = stepV;
         if (r.snap) {
             // Samples on texel boundaries take the texel a mirror image of the unflipped

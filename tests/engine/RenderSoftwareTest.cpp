@@ -426,6 +426,24 @@ TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
         q.flipY = i % 7 == 3;
         quads.push_back(q);
     }
+    // Quarter turns (a row steps along one texture axis only), a mirrored upright quad and a skew.
+    struct Exact {
+        float a, b, c, d;
+        bool flipX;
+    };
+    const Exact exact[] = {{0, 1.3f, -1.1f, 0, false}, {0, -0.8f, 1.7f, 0, true}, {1.6f, 0, 0, 0.7f, true},
+                           {1.2f, 0.4f, 0, 0.9f, false}};
+    for (std::size_t i = 0; i < std::size(exact); ++i) {
+        DrawQuad q;
+        q.texture = texture;
+        q.rect = Rect(0, 0, 23, 17);
+        q.transform = {exact[i].a, exact[i].b, exact[i].c, exact[i].d, 30.3f + 21.5f * float(i), 40.6f + 9.1f * float(i)};
+        q.color = Color3B(200, 255, 120);
+        q.opacity = 230;
+        q.blend = blends[i % std::size(blends)];
+        q.flipX = exact[i].flipX;
+        quads.push_back(q);
+    }
     auto draw = [&](bool pairs) {
         SoftwareRenderer::setWideVectors(pairs);
         SoftwareRenderer r(120, 90);
