@@ -1116,30 +1116,59 @@ std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) cons
 // as before, so the image kept at the old place is the new one moved.
 const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
                                                               const Box& at, pixman_image_t* source,
-                                                              pixman_image_t* mask, bool mayMake) {
+                                                              pixman_image_t* mask, bool mayMake, bool worth) {
     auto found = scaled_.find(key);
-    if (found == scaled_.end() && !mayMake) return nullptr;
+    if (found == scaled_.end() && !worth) return nullptr;
     std::vector<Scaled>& kept = found != scaled_.end() ? found->second : scaled_[key];
+    Scaled* seen = nullptr;
     for (Scaled& s : kept) {
         if (s.at.width() != at.width() || s.at.height() != at.height()) continue;
         const int64_t k = at.x0 - s.at.x0, j = at.y0 - s.at.y0;
         if (int64_t(tx) == int64_t(s.tx) - int64_t(key.a) * k - int64_t(key.c) * j &&
             int64_t(ty) == int64_t(s.ty) - int64_t(key.b) * k - int64_t(key.d) * j) {
             s.lastUse = frame_;
-            ++stats_.scaledReused;
-            return &s;
+            if (!s.pixels.empty()) {
+                ++stats_.scaledReused;
+                return &s;
+            }
+            seen = &s;
+            break;
         }
     }
     const std::size_t bytes = static_cast<std::size_t>(at.width()) * at.height() * 4;
-    if (!mayMake || bytes > kScaledBudget / 4) return nullptr;
-    while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
+    if (!worth || bytes > kScaledBudget / 4) return nullptr;
+    if (!mayMake && !seen) {
+        // A quad that changes from frame to frame is drawn without an image; one drawn the same
+        // way again before long (a sprite that pulses, or runs the same path over and over) gets
+        // one then. What it looked like is noted here, without pixels.
+        Scaled& note = kept.emplace_back();
+        note.tx = tx;
+        note.ty = ty;
+        note.at = at;
+        note.lastUse = frame_;
+        return nullptr;
+    }
+    if (seen) {
+        // Making room may drop other images, never the entry being filled: take it out first.
+        Scaled filling = std::move(*seen);
+        kept.erase(kept.begin() + (seen - kept.data()));
+        while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
+        }
+        std::vector<Scaled>& list = scaled_[key];
+        seen = &list.emplace_back(std::move(filling));
+    } else {
+        while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
+        }
+        seen = &scaled_[key].emplace_back();
+        seen->tx = tx;
+        seen->ty = ty;
+        seen->lastUse = frame_;
     }
     ++stats_.scaledMade;
-    Scaled& s = kept.emplace_back();
+    Scaled& s = *seen;
+    s.at = at;
     s.tx = tx;
     s.ty = ty;
-    s.at = at;
-    s.lastUse = frame_;
     s.pixels.resize(bytes / 4);
     scaledBytes_ += bytes;
     PixmanImage image(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, at.width(), at.height(), s.pixels.data(),
@@ -1154,7 +1183,7 @@ bool SoftwareRenderer::dropOldestScaled() {
     std::size_t oldest = 0;
     for (auto& [key, list] : scaled_)
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse) {
+            if (!list[i].pixels.empty() && (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse)) {
                 oldestList = &list;
                 oldest = i;
             }
@@ -1769,9 +1798,9 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             // Making one for a small part of a large sprite would cost more than it saves.
             uint64_t drawn = 0;
             eachPart(box, [&](const Box& part) { drawn += uint64_t(part.width()) * part.height(); });
-            const bool mayMake = makesScaled_ && drawn * 2 >= uint64_t(ref.width()) * ref.height();
+            const bool worth = drawn * 2 >= uint64_t(ref.width()) * ref.height();
             if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, src.image,
-                                                   opacityMask.image, mayMake)) {
+                                                   opacityMask.image, makesScaled_ && worth, worth)) {
                 PixmanImage image(pixman_image_create_bits_no_clear(
                     PIXMAN_a8r8g8b8, ref.width(), ref.height(), const_cast<uint32_t*>(scaled->pixels.data()),
                     ref.width() * 4));

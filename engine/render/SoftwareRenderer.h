@@ -158,14 +158,16 @@ private:
     struct ScaledKeyHash {
         std::size_t operator()(const ScaledKey& k) const;
     };
-    struct Scaled {
+    struct Scaled {  // without pixels: asked for once, not made
         int32_t tx = 0, ty = 0;  // the map's translation for `at`
         Box at;
         uint64_t lastUse = 0;
         std::vector<uint32_t> pixels;
     };
+    // The kept image for `key` at `at`, made now when `mayMake`, or when it was asked for before
+    // and not made; `worth` says an image would pay for itself (the quad is mostly drawn).
     const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at, pixman_image_t* source,
-                              pixman_image_t* mask, bool mayMake);
+                              pixman_image_t* mask, bool mayMake, bool worth);
     bool dropOldestScaled();
     void dropStaleScaled();
 

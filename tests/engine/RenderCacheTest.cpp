@@ -394,8 +394,8 @@ TEST_F(RenderCache, ASpriteAddedInTheMiddleRedrawsOnlyItsOwnTiles) {
 
 // A squeezed sprite keeps its scaled image while it moves by whole pixels or stays. One that
 // changes from frame to frame (drifting by fractions, fading) is drawn without making one; it
-// gets one when it is drawn again unchanged, or in a whole redraw. Images left undrawn are
-// dropped in time.
+// gets one when it is drawn again unchanged, drawn again as it was a little earlier (give or
+// take whole pixels), or in a whole redraw. Images left undrawn are dropped in time.
 TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
     Scene* scene = runNewScene();
     Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 150));
@@ -406,10 +406,14 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
     item->setScale(1, 1.17f);
     item->setPosition(30.3f, 40.6f);
     scene->addChild(item);
-    // A cover passing over the item has it drawn again where it is, unchanged.
+    // A cover passing over the item has it drawn again where it is, unchanged. At whole pixels,
+    // it needs no image of its own.
     Sprite* cover = placed(solidSprite(30, 34, {20, 20, 200}), 120, 80);
     scene->addChild(cover);
-    auto coverItem = [&] { cover->setPosition(item->getPosition() - Vec2(15, 17)); };
+    auto coverItem = [&] {
+        const Vec2 at = item->getPosition() - Vec2(15, 17);
+        cover->setPosition(std::round(at.x), std::round(at.y));
+    };
     auto uncover = [&] { cover->setPosition(120, 80); };
     SoftwareRenderer cached(160, 120), whole(160, 120);
     whole.setCaching(false);
@@ -426,8 +430,9 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
         // Drifting by fractions from one frame to the next: an image made now would serve once.
         {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, Image::Neither},
         {"a fraction again", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, Image::Neither},
-        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, Image::Neither},
-        {"still, covered", coverItem, Image::Makes},
+        // Drawn as it was a frame ago, eight pixels away: it may well come back again.
+        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, Image::Makes},
+        {"still, covered", coverItem, Image::Reuses},
         {"whole pixels again", [&] {
              uncover();
              item->setPosition(item->getPosition() + Vec2(2, 0));
