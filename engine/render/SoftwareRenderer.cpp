@@ -1127,7 +1127,7 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
         if (int64_t(tx) == int64_t(s.tx) - int64_t(key.a) * k - int64_t(key.c) * j &&
             int64_t(ty) == int64_t(s.ty) - int64_t(key.b) * k - int64_t(key.d) * j) {
             s.lastUse = frame_;
-            if (!s.pixels.empty()) {
+            if (s.pixels) {
                 ++stats_.scaledReused;
                 return &s;
             }
@@ -1169,9 +1169,10 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
     s.at = at;
     s.tx = tx;
     s.ty = ty;
-    s.pixels.resize(bytes / 4);
+    s.pixels.reset(new uint32_t[bytes / 4]);
+    s.bytes = bytes;
     scaledBytes_ += bytes;
-    PixmanImage image(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, at.width(), at.height(), s.pixels.data(),
+    PixmanImage image(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, at.width(), at.height(), s.pixels.get(),
                                                         at.width() * 4));
     pixman_image_composite32(PIXMAN_OP_SRC, source, mask, image.image, at.x0, at.y0, 0, 0, 0, 0, at.width(),
                              at.height());
@@ -1183,12 +1184,12 @@ bool SoftwareRenderer::dropOldestScaled() {
     std::size_t oldest = 0;
     for (auto& [key, list] : scaled_)
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (!list[i].pixels.empty() && (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse)) {
+            if (list[i].pixels && (!oldestList || list[i].lastUse < (*oldestList)[oldest].lastUse)) {
                 oldestList = &list;
                 oldest = i;
             }
     if (!oldestList) return false;
-    scaledBytes_ -= (*oldestList)[oldest].pixels.size() * 4;
+    scaledBytes_ -= (*oldestList)[oldest].bytes;
     oldestList->erase(oldestList->begin() + std::ptrdiff_t(oldest));
     return true;
 }
@@ -1200,7 +1201,7 @@ void SoftwareRenderer::dropStaleScaled() {
         std::vector<Scaled>& list = it->second;
         std::erase_if(list, [&](const Scaled& s) {
             if (frame_ - s.lastUse <= kScaledFrames) return false;
-            scaledBytes_ -= s.pixels.size() * 4;
+            scaledBytes_ -= s.bytes;
             return true;
         });
         it = list.empty() ? scaled_.erase(it) : std::next(it);
@@ -1436,7 +1437,10 @@ void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first, std::si
                 // A quad that changes from frame to frame (drifting, growing, turning) would use
                 // an image made now once: only what was drawn the same last frame gets one.
                 makesScaled_ = wholeFrame || placed[i].kept;
+                // Where a quad that changed lands is damage through and through: it is drawn whole.
+                insideDamage_ = !placed[i].kept;
                 drawQuad(op.quad);
+                insideDamage_ = false;
                 break;
             case Op::Kind::PushClip: pushClipRect(op.clip); break;
             case Op::Kind::PopClip: popClip(); break;
@@ -1664,7 +1668,7 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
 // Calls `draw` for the parts of `box` inside the damage (all of it outside a replay).
 template <class Draw>
 void SoftwareRenderer::eachPart(const Box& box, Draw&& draw) {
-    if (!damage_) return draw(box);
+    if (!damage_ || insideDamage_) return draw(box);
     eachDamaged(box, draw);
 }
 
@@ -1802,7 +1806,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, src.image,
                                                    opacityMask.image, makesScaled_ && worth, worth)) {
                 PixmanImage image(pixman_image_create_bits_no_clear(
-                    PIXMAN_a8r8g8b8, ref.width(), ref.height(), const_cast<uint32_t*>(scaled->pixels.data()),
+                    PIXMAN_a8r8g8b8, ref.width(), ref.height(), scaled->pixels.get(),
                     ref.width() * 4));
                 eachPart(box, touch);
                 pixman_image_composite32(*op, image.image, stencil ? stencil->image : nullptr, dest_, box.x0 - ref.x0,

@@ -162,7 +162,9 @@ private:
         int32_t tx = 0, ty = 0;  // the map's translation for `at`
         Box at;
         uint64_t lastUse = 0;
-        std::vector<uint32_t> pixels;
+        // Written whole when made, so not cleared first.
+        std::unique_ptr<uint32_t[]> pixels;
+        std::size_t bytes = 0;
     };
     // The kept image for `key` at `at`, made now when `mayMake`, or when it was asked for before
     // and not made; `worth` says an image would pay for itself (the quad is mostly drawn).
@@ -248,6 +250,7 @@ private:
     std::vector<Box> changed_;
     const std::vector<Box>* damage_ = nullptr;  // while replaying: draw only inside these
     Box reach_;                                 // and their bounding box
+    bool insideDamage_ = false;                 // the quad drawn now lies wholly inside the damage
     std::vector<Box> damageRects_;
     uint64_t frame_ = 0;
     uint64_t rendered_ = 0;
