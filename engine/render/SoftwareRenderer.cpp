@@ -368,69 +368,9 @@ struct Resample {
 // gets 255 where the quad is. Rows start stepping at `ref`'s left edge whatever part `box`
 // (inside it) asks for, so a part drawn alone has the pixels the whole would have.
 #if defined(__x86_64__) && defined(__GNUC__)
-// Pairs of neighbouring samples in the two halves of 256-bit registers, each half doing lane by
-// lane what the one-pixel SSE2 code above does, so the bits come out the same. Used only where
-// the processor has AVX2; returns the samples it did, always an even number.
+// Code built for 256-bit vectors, used only where the processor has AVX2. Each 128-bit half does
+// lane by lane what the one-pixel SSE2 code above does, so the bits come out the same.
 #define FONDELIX_AVX2 __attribute__((target("avx2")))
-FONDELIX_AVX2 inline __m128i alphasOf2(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); }
-// The two texels of a row at `a` and those at `b`, a channel per 16-bit lane, left beside right.
-FONDELIX_AVX2 inline __m256i rowPair(const uint32_t* a, const uint32_t* b) {
-    const __m256i q = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), 1);
-    return _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(q, _mm256_srli_si256(q, 4)), _mm256_setzero_si256());
-}
-
-template <Sink sink>
-FONDELIX_AVX2 int samplePairs(const uint32_t* pixels, int stride, int64_t su, int64_t sv, int64_t du, int64_t dv,
-                              int count, uint32_t* dst, bool modulated, uint32_t modulate) {
-    const __m256i k256 = _mm256_set1_epi16(256);
-    const __m128i one = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(modulate)), _mm_setzero_si128());
-    const __m128i by = _mm_unpacklo_epi64(one, one);
-    int done = 0;
-    for (; done + 1 < count; done += 2, su += 2 * du, sv += 2 * dv) {
-        const int64_t su2 = su + du, sv2 = sv + dv;
-        const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
-        const uint32_t* rb = pixels + static_cast<std::size_t>(sv2 >> 16) * stride + (su2 >> 16);
-        // Transparent texels change nothing; a transparent sample beside a coloured one blends to
-        // the pixel as it is.
-        if ((ra[0] | ra[1] | ra[stride] | ra[stride + 1] | rb[0] | rb[1] | rb[stride] | rb[stride + 1]) == 0) continue;
-        const int wyA = int(uint32_t(sv >> 8) & 0xff), wyB = int(uint32_t(sv2 >> 8) & 0xff);
-        const int wxA = int(uint32_t(su >> 8) & 0xff), wxB = int(uint32_t(su2 >> 8) & 0xff);
-        const __m256i wy = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi16(short(wyA))),
-                                                   _mm_set1_epi16(short(wyB)), 1);
-        const __m256i top = rowPair(ra, rb), bottom = rowPair(ra + stride, rb + stride);
-        __m256i v =
-            _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(k256, wy)), _mm256_mullo_epi16(bottom, wy));
-        v = _mm256_srli_epi16(v, 8);
-        const __m256i wx = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32((wxA << 16) | (256 - wxA))),
-                                                   _mm_set1_epi32((wxB << 16) | (256 - wxB)), 1);
-        v = _mm256_srli_epi32(_mm256_madd_epi16(v, wx), 8);
-        v = _mm256_packs_epi32(v, v);
-        __m128i p = _mm256_castsi256_si128(_mm256_permute4x64_epi64(v, 0x08));
-        if (modulated) p = div255(_mm_mullo_epi16(p, by));
-        uint32_t* d = dst + done;
-        const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
-        __m128i out;
-        if constexpr (sink == Sink::Over || sink == Sink::OverByAlpha || sink == Sink::Erase) {
-            const __m128i under = _mm_unpacklo_epi8(was, _mm_setzero_si128());
-            const __m128i kept = div255(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alphasOf2(p))));
-            if constexpr (sink == Sink::Over)
-                out = _mm_add_epi16(p, kept);
-            else if constexpr (sink == Sink::OverByAlpha)
-                out = _mm_add_epi16(div255(_mm_mullo_epi16(p, alphasOf2(p))), kept);
-            else
-                out = kept;
-            out = _mm_packus_epi16(out, out);
-        } else {
-            if constexpr (sink == Sink::AddByAlpha) p = div255(_mm_mullo_epi16(p, alphasOf2(p)));
-            out = _mm_adds_epu8(was, _mm_packus_epi16(p, p));
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
-    }
-    return done;
-}
-
 FONDELIX_AVX2 inline __m256i div255x(__m256i x) {
     x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
     return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
@@ -447,13 +387,13 @@ FONDELIX_AVX2 inline __m256i bilinearHalf(__m256i top, __m256i bottom, __m256i w
     return _mm256_srli_epi32(_mm256_madd_epi16(s, _mm256_permutevar8x32_epi32(wxPair, pick)), 8);
 }
 
-// Four neighbouring samples at once, their texels gathered: pixels 0 and 2 in one register's
-// halves, 1 and 3 in another's, lane by lane as the one-pixel code. Only for samples that need
-// no clamping; returns the samples it did, a multiple of four.
+// Four neighbouring samples at once: pixels 0 and 2 in one register's halves, 1 and 3 in
+// another's, lane by lane as the one-pixel code, clamped at the rect's edges as it clamps.
+// Returns the samples it did, a multiple of four.
 template <Sink sink>
-FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int64_t su, int64_t sv, int64_t du, int64_t dv,
-                              int count, uint32_t* dst, bool modulated, uint32_t modulate) {
-    // Inside the rect, fixed-point coordinates are small and positive: 32-bit lanes hold them.
+FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int height, int64_t su, int64_t sv,
+                              int64_t du, int64_t dv, int count, uint32_t* dst, bool modulated, uint32_t modulate) {
+    // Near the rect, fixed-point coordinates are small: 32-bit lanes hold them.
     const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
     __m128i u = _mm_add_epi32(_mm_set1_epi32(int32_t(su)), _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(du))));
     __m128i v = _mm_add_epi32(_mm_set1_epi32(int32_t(sv)), _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(dv))));
@@ -472,16 +412,38 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int64_t su, in
                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
         return std::pair(a, b);
     };
+    auto inside = [&](int64_t fu, int64_t fv) {
+        return (fu >> 16) >= 0 && (fu >> 16) < width - 1 && (fv >> 16) >= 0 && (fv >> 16) < height - 1;
+    };
     int done = 0;
     for (; done + 3 < count; done += 4, su += 4 * du, sv += 4 * dv, u = _mm_add_epi32(u, u4), v = _mm_add_epi32(v, v4)) {
-        const uint32_t* p0 = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
-        const uint32_t* p1 = pixels + static_cast<std::size_t>((sv + dv) >> 16) * stride + ((su + du) >> 16);
-        const uint32_t* p2 = pixels + static_cast<std::size_t>((sv + 2 * dv) >> 16) * stride + ((su + 2 * du) >> 16);
-        const uint32_t* p3 = pixels + static_cast<std::size_t>((sv + 3 * dv) >> 16) * stride + ((su + 3 * du) >> 16);
-        const auto [t01, t23] = texels(p0, p1, p2, p3);
-        const auto [b01, b23] = texels(p0 + stride, p1 + stride, p2 + stride, p3 + stride);
-        const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(t01), t23, 1);
-        const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(b01), b23, 1);
+        __m256i top, bottom;
+        // The rect is convex: a group whose ends need no clamping needs none in between.
+        if (inside(su, sv) && inside(su + 3 * du, sv + 3 * dv)) {
+            const uint32_t* p0 = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
+            const uint32_t* p1 = pixels + static_cast<std::size_t>((sv + dv) >> 16) * stride + ((su + du) >> 16);
+            const uint32_t* p2 = pixels + static_cast<std::size_t>((sv + 2 * dv) >> 16) * stride + ((su + 2 * du) >> 16);
+            const uint32_t* p3 = pixels + static_cast<std::size_t>((sv + 3 * dv) >> 16) * stride + ((su + 3 * du) >> 16);
+            const auto [t01, t23] = texels(p0, p1, p2, p3);
+            const auto [b01, b23] = texels(p0 + stride, p1 + stride, p2 + stride, p3 + stride);
+            top = _mm256_inserti128_si256(_mm256_castsi128_si256(t01), t23, 1);
+            bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(b01), b23, 1);
+        } else {
+            // At the rect's edges the texels clamp, as GL clamps.
+            alignas(32) uint32_t t[8], b[8];
+            for (int k = 0; k < 4; ++k) {
+                const int x = int((su + k * du) >> 16), y = int((sv + k * dv) >> 16);
+                const int xa = std::clamp(x, 0, width - 1), xb = std::clamp(x + 1, 0, width - 1);
+                const uint32_t* ra = pixels + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * stride;
+                const uint32_t* rb = pixels + static_cast<std::size_t>(std::clamp(y + 1, 0, height - 1)) * stride;
+                t[2 * k] = ra[xa];
+                t[2 * k + 1] = ra[xb];
+                b[2 * k] = rb[xa];
+                b[2 * k + 1] = rb[xb];
+            }
+            top = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+            bottom = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+        }
         // Transparent texels change nothing.
         if (_mm256_testz_si256(_mm256_or_si256(top, bottom), _mm256_or_si256(top, bottom))) continue;
         const __m256i t = _mm256_shuffle_epi8(top, interleave), b = _mm256_shuffle_epi8(bottom, interleave);
@@ -709,6 +671,17 @@ template <Sink sink, bool wide>
             if ((ra[xa] | ra[xb] | rb[xa] | rb[xb]) == 0) return;
             put(i, bilinear(ra[xa], ra[xb], rb[xa], rb[xb], uint32_t(fu >> 8) & 0xff, uint32_t(fv >> 8) & 0xff));
         };
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
+        if constexpr (sink != Sink::Scratch && wide) {
+            // The whole row four samples at a time, the few left over one by one.
+            const int done = sampleQuads<sink>(pixels, stride, width, height, su, sv, du, dv, i1 - i0, dst + (i0 - c0),
+                                               modulated, r.modulate);
+            su += du * done;
+            sv += dv * done;
+            for (int i = i0 + done; i < i1; ++i, su += du, sv += dv) clamped(i, su, sv);
+            continue;
+        }
+#endif
         // Samples near the rect's edges clamp; along a row they sit at the two ends of the
         // span, and the middle needs no clamping.
         int a = i0;
@@ -725,24 +698,6 @@ template <Sink sink, bool wide>
             ev -= dv;
         }
         int i = a;
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
-        if constexpr (sink != Sink::Scratch && wide) {
-            if (b - a >= 4) {
-                const int done = sampleQuads<sink>(pixels, stride, su, sv, du, dv, b - a, dst + (a - c0), modulated,
-                                                   r.modulate);
-                i += done;
-                su += du * done;
-                sv += dv * done;
-            }
-            if (b - i >= 2) {
-                const int done = samplePairs<sink>(pixels, stride, su, sv, du, dv, b - i, dst + (i - c0), modulated,
-                                                   r.modulate);
-                i += done;
-                su += du * done;
-                sv += dv * done;
-            }
-        }
-#endif
         for (; i < b; ++i, su += du, sv += dv) {
             const uint32_t* ra = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
             const uint32_t* rb = ra + stride;
