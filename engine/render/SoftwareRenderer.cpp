@@ -744,18 +744,6 @@ pixman_image_t* createSolid(uint8_t alpha, bool white) {
 
 // --- boxes ----------------------------------------------------------------------------------
 
-SoftwareRenderer::Box SoftwareRenderer::Box::intersect(const Box& o) const {
-    Box r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    if (r.empty()) return {};
-    return r;
-}
-
-SoftwareRenderer::Box SoftwareRenderer::Box::unite(const Box& o) const {
-    if (empty()) return o;
-    if (o.empty()) return *this;
-    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-}
-
 // --- set-up ---------------------------------------------------------------------------------
 
 SoftwareRenderer::SoftwareRenderer(int width, int height) : owned_(std::make_unique<Image>()) {
@@ -914,8 +902,10 @@ SoftwareRenderer::Box SoftwareRenderer::footprint(const DrawQuad& drawn, const B
     Vec2 corners[4];
     Box box;
     // A quad off its clip needs no pixels, so it is not trimmed to them either.
-    if (!placeQuad(quad, corners, box, false) || box.intersect(clip).empty()) return {};
-    quad = drawn;
+    if (drawn.texture && !drawn.texture->isDecoded()) {
+        if (!placeQuad(quad, corners, box, false) || box.intersect(clip).empty()) return {};
+        quad = drawn;
+    }
     if (!placeQuad(quad, corners, box)) return {};
     return box.intersect(clip);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,8 +93,15 @@ public:
         [[nodiscard]] bool empty() const { return x1 <= x0 || y1 <= y0; }
         [[nodiscard]] int width() const { return x1 - x0; }
         [[nodiscard]] int height() const { return y1 - y0; }
-        [[nodiscard]] Box intersect(const Box& o) const;
-        [[nodiscard]] Box unite(const Box& o) const;
+        [[nodiscard]] Box intersect(const Box& o) const {
+            const Box r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+            return r.empty() ? Box{} : r;
+        }
+        [[nodiscard]] Box unite(const Box& o) const {
+            if (empty()) return o;
+            if (o.empty()) return *this;
+            return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+        }
         bool operator==(const Box&) const = default;
     };
 
