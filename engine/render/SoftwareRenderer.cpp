@@ -955,11 +955,19 @@ void SoftwareRenderer::matchOps() {
     std::vector<Placed>&a = next_.placed, &b = last_.placed;
     const std::vector<Op>&x = next_.ops, &y = last_.ops;
     for (Placed& p : b) p.match = -1;
-    auto same = [&](std::size_t i, std::size_t j) { return a[i].hash == b[j].hash && x[i] == y[j]; };
+    // In order, ops are compared as they are; hashes are taken only for the look-ahead.
+    auto hashOf = [](const Op& op, Placed& p) {
+        if (!p.hashed) {
+            p.hash = op.hash();
+            p.hashed = true;
+        }
+        return p.hash;
+    };
+    auto same = [&](std::size_t i, std::size_t j) { return hashOf(x[i], a[i]) == hashOf(y[j], b[j]) && x[i] == y[j]; };
     constexpr std::size_t kLook = 48;
     std::size_t i = 0, j = 0;
     while (i < x.size() && j < y.size()) {
-        if (same(i, j)) {
+        if (x[i] == y[j]) {
             a[i].match = int(j);
             b[j].match = int(i);
             ++i;
@@ -1164,7 +1172,6 @@ void SoftwareRenderer::renderCached(Scene* scene) {
         return;
     }
     next_.placed.assign(next_.ops.size(), {});
-    for (std::size_t i = 0; i < next_.ops.size(); ++i) next_.placed[i].hash = next_.ops[i].hash();
     ++frame_;
     if (last_.valid) matchOps();
     placeOps();

@@ -139,6 +139,7 @@ private:
     // Where an op of a frame draws, and whether the other frame drew it the same.
     struct Placed {
         uint64_t hash = 0;       // of the op's own values, to find it again cheaply
+        bool hashed = false;     // whether `hash` is taken yet
         Box clip;                // the clip it is drawn through
         int stencil = -1;        // the push of the stencil it is drawn through, -1 for none
         int end = -1;            // a stencil push: its pop (or the end of the frame)
