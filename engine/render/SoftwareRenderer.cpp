@@ -415,15 +415,16 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
     auto inside = [&](int64_t fu, int64_t fv) {
         return (fu >> 16) >= 0 && (fu >> 16) < width - 1 && (fv >> 16) >= 0 && (fv >> 16) < height - 1;
     };
+    // The top left texel of sample k of the group.
+    auto at = [&](int k) {
+        return pixels + static_cast<std::size_t>((sv + k * dv) >> 16) * stride + ((su + k * du) >> 16);
+    };
     int done = 0;
-    for (; done + 3 < count; done += 4, su += 4 * du, sv += 4 * dv, u = _mm_add_epi32(u, u4), v = _mm_add_epi32(v, v4)) {
+    for (; done + 3 < count; done += 4) {
         __m256i top, bottom;
         // The rect is convex: a group whose ends need no clamping needs none in between.
         if (inside(su, sv) && inside(su + 3 * du, sv + 3 * dv)) {
-            const uint32_t* p0 = pixels + static_cast<std::size_t>(sv >> 16) * stride + (su >> 16);
-            const uint32_t* p1 = pixels + static_cast<std::size_t>((sv + dv) >> 16) * stride + ((su + du) >> 16);
-            const uint32_t* p2 = pixels + static_cast<std::size_t>((sv + 2 * dv) >> 16) * stride + ((su + 2 * du) >> 16);
-            const uint32_t* p3 = pixels + static_cast<std::size_t>((sv + 3 * dv) >> 16) * stride + ((su + 3 * du) >> 16);
+            const uint32_t *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
             const auto [t01, t23] = texels(p0, p1, p2, p3);
             const auto [b01, b23] = texels(p0 + stride, p1 + stride, p2 + stride, p3 + stride);
             top = _mm256_inserti128_si256(_mm256_castsi128_si256(t01), t23, 1);
@@ -444,15 +445,23 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
             top = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
             bottom = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
         }
+        const __m128i gu = u, gv = v;
+        su += 4 * du;
+        sv += 4 * dv;
+        u = _mm_add_epi32(u, u4);
+        v = _mm_add_epi32(v, v4);
         // Transparent texels change nothing.
         if (_mm256_testz_si256(_mm256_or_si256(top, bottom), _mm256_or_si256(top, bottom))) continue;
         const __m256i t = _mm256_shuffle_epi8(top, interleave), b = _mm256_shuffle_epi8(bottom, interleave);
         // Weights as 16-bit lanes, each pixel's over its own lanes.
-        const __m256i wy32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(v, 8), lowByte));
-        const __m256i wx32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(u, 8), lowByte));
-        const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx32, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), wx32));
-        const __m256i even = bilinearHalf(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), wy32, wxPair, evens);
-        const __m256i odd = bilinearHalf(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), wy32, wxPair, odds);
+        const __m256i wy32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(gv, 8), lowByte));
+        const __m256i wx32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(gu, 8), lowByte));
+        const __m256i wxPair =
+            _mm256_or_si256(_mm256_slli_epi32(wx32, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), wx32));
+        const __m256i even =
+            bilinearHalf(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), wy32, wxPair, evens);
+        const __m256i odd =
+            bilinearHalf(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), wy32, wxPair, odds);
         __m256i p = _mm256_packs_epi32(even, odd);  // pixels 0, 1 | 2, 3, a channel per 16-bit lane
         if (modulated) p = div255x(_mm256_mullo_epi16(p, by));
         const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xff), 0xff);
@@ -538,12 +547,13 @@ FONDELIX_AVX2 inline __m256d fixedRows(__m256d start, double step, __m256d first
 
 // The starts of four rows from `firstRow` on, the same values the one-row code finds.
 FONDELIX_AVX2 inline void rowStarts(const Resample& r, int bw, double xc, int firstRow, RowStart out[4]) {
-    const __m256d yc = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(firstRow), _mm_setr_epi32(0, 1, 2, 3))),
-                                     _mm256_set1_pd(0.5));
-    const __m256d u = _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(r.m.a * xc), _mm256_mul_pd(_mm256_set1_pd(r.m.c), yc)),
-                                    _mm256_set1_pd(r.m.tx));
-    const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(r.m.b * xc), _mm256_mul_pd(_mm256_set1_pd(r.m.d), yc)),
-                                    _mm256_set1_pd(r.m.ty));
+    const __m128i rows = _mm_add_epi32(_mm_set1_epi32(firstRow), _mm_setr_epi32(0, 1, 2, 3));
+    const __m256d yc = _mm256_add_pd(_mm256_cvtepi32_pd(rows), _mm256_set1_pd(0.5));
+    // a xc + c yc + tx, in that order.
+    const __m256d u = _mm256_add_pd(
+        _mm256_add_pd(_mm256_set1_pd(r.m.a * xc), _mm256_mul_pd(_mm256_set1_pd(r.m.c), yc)), _mm256_set1_pd(r.m.tx));
+    const __m256d v = _mm256_add_pd(
+        _mm256_add_pd(_mm256_set1_pd(r.m.b * xc), _mm256_mul_pd(_mm256_set1_pd(r.m.d), yc)), _mm256_set1_pd(r.m.ty));
     __m256d lo = _mm256_setzero_pd(), hi = _mm256_set1_pd(double(bw));
     if (!r.wholeBox) {
         limitRows(u, r.m.a, r.u0, r.u1, lo, hi);
@@ -551,7 +561,8 @@ FONDELIX_AVX2 inline void rowStarts(const Resample& r, int bw, double xc, int fi
     }
     constexpr int up = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
     const __m256d eps = _mm256_set1_pd(1e-9);
-    const __m128i i0 = _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_round_pd(_mm256_sub_pd(lo, eps), up), _mm256_setzero_pd()));
+    const __m128i i0 =
+        _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_round_pd(_mm256_sub_pd(lo, eps), up), _mm256_setzero_pd()));
     const __m128i i1 = _mm256_cvttpd_epi32(
         _mm256_min_pd(_mm256_round_pd(_mm256_sub_pd(hi, eps), up), _mm256_set1_pd(double(bw))));
     const __m256d first = _mm256_cvtepi32_pd(i0);
@@ -1328,8 +1339,8 @@ std::size_t SoftwareRenderer::keepBottom(const std::vector<pixman_box32_t>& spot
                           !std::equal(bottom_.ops.begin(), bottom_.ops.end(), ops.begin())))
         bottom_.valid = false;
     // Layers that have just come to rest, or more of them than those kept, after a while longer.
-    if (sized && steady > 0 &&
-        (bottom_.valid ? steady > bottom_.ops.size() && steadyFrames_ >= 30 : steadyFrames_ >= kBottomSteadyFrames)) {
+    const bool grows = bottom_.valid && steady > bottom_.ops.size() && steadyFrames_ >= kBottomGrowFrames;
+    if (sized && steady > 0 && (grows || (!bottom_.valid && steadyFrames_ >= kBottomSteadyFrames))) {
         ++stats_.bottomMade;
         bottom_.ops.assign(ops.begin(), ops.begin() + std::ptrdiff_t(steady));
         bottom_.filled.assign(static_cast<std::size_t>(tileColumns()) * tileRows(), 0);

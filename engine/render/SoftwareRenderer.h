@@ -167,7 +167,8 @@ private:
     struct ScaledKeyHash {
         std::size_t operator()(const ScaledKey& k) const;
     };
-    struct Scaled {  // without pixels: asked for once, not made
+    // An image kept, or (without pixels) one asked for once and not made.
+    struct Scaled {
         int32_t tx = 0, ty = 0;  // the map's translation for `at`
         Box at;
         uint64_t lastUse = 0;
@@ -192,6 +193,8 @@ private:
         std::vector<uint8_t> filled;  // the tiles of the image drawn so far
     };
     static constexpr int kBottomSteadyFrames = 3;
+    // Frames more layers must stand still before the kept ones are made again to hold them.
+    static constexpr int kBottomGrowFrames = 30;
     // How many of next_'s first ops the kept bottom layers hold, after making or dropping them
     // and drawing them where `spots` need them.
     std::size_t keepBottom(const std::vector<pixman_box32_t>& spots);
