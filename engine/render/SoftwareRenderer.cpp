@@ -1250,17 +1250,8 @@ void SoftwareRenderer::renderCached(Scene* scene) {
         open.swap(stillOpen);
     }
 
-    // A whole frame says nothing of what stood still; the image for the layers that will is made
-    // with the surface.
-    if (!last_.valid) {
-        steadyFrames_ = 0;
-        if (bottom_.image.width != target_->width || bottom_.image.height != target_->height) {
-            bottom_ = {};
-            bottom_.image.width = target_->width;
-            bottom_.image.height = target_->height;
-            bottom_.image.pixels.resize(static_cast<std::size_t>(target_->width) * target_->height);
-        }
-    }
+    // A whole frame says nothing of what stood still.
+    if (!last_.valid) steadyFrames_ = 0;
     if (!spots.empty()) {
         const std::size_t bottom = last_.valid ? keepBottom(spots) : 0;
         redrawInside(spots, bottom, next_.ops.size(), !last_.valid, bottom > 0 ? &bottom_.image : nullptr);
@@ -1340,8 +1331,13 @@ std::size_t SoftwareRenderer::keepBottom(const std::vector<pixman_box32_t>& spot
         bottom_.valid = false;
     // Layers that have just come to rest, or more of them than those kept, after a while longer.
     const bool grows = bottom_.valid && steady > bottom_.ops.size() && steadyFrames_ >= kBottomGrowFrames;
-    if (sized && steady > 0 && (grows || (!bottom_.valid && steadyFrames_ >= kBottomSteadyFrames))) {
+    if (steady > 0 && (grows || (!bottom_.valid && steadyFrames_ >= kBottomSteadyFrames))) {
         ++stats_.bottomMade;
+        if (!sized) {
+            image.width = target_->width;
+            image.height = target_->height;
+            image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+        }
         bottom_.ops.assign(ops.begin(), ops.begin() + std::ptrdiff_t(steady));
         bottom_.filled.assign(static_cast<std::size_t>(tileColumns()) * tileRows(), 0);
         bottom_.valid = true;
