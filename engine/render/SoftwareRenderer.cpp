@@ -39,10 +39,22 @@ struct TextureState {
         std::vector<uint32_t> pixels;
     };
     std::vector<Tint> tints;
+    // Rects of the texture with a border of one texel copied from their edges, for resampling
+    // without clamping each texel.
+    struct Padded {
+        SoftwareRenderer::Box rect;
+        uint64_t version = 0;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;  // rows of rect.width() + 2
+    };
+    std::vector<Padded> padded;
     uint64_t uses = 0;
 };
 
 constexpr std::size_t kMaxTints = 4;
+constexpr std::size_t kMaxPadded = 4;
+// Larger rects are clamped texel by texel at their edges rather than copied.
+constexpr int kMaxPaddedTexels = 256 * 256;
 
 TextureState& stateOf(const Texture2D* texture) {
     auto* state = static_cast<TextureState*>(texture->getRendererData());
@@ -109,6 +121,39 @@ const uint32_t* tintedPixels(const Texture2D* texture, TextureState& state, Colo
         }
     }
     return slot->pixels.data();
+}
+
+// The texel at the rect's corner in a copy of the rect with its edges repeated once around it,
+// rows of rect.width() + 2.
+const uint32_t* paddedRect(const Texture2D* texture, TextureState& state, const SoftwareRenderer::Box& rect) {
+    const Image& image = texture->getImage();
+    TextureState::Padded* slot = nullptr;
+    for (auto& padded : state.padded)
+        if (padded.rect == rect) slot = &padded;
+    if (!slot) {
+        if (state.padded.size() < kMaxPadded) {
+            slot = &state.padded.emplace_back();
+        } else {
+            slot = &*std::min_element(state.padded.begin(), state.padded.end(),
+                                      [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+        }
+        slot->rect = rect;
+        slot->version = 0;
+    }
+    slot->lastUse = state.uses;
+    const int w = rect.width(), h = rect.height(), stride = w + 2;
+    if (slot->version != state.version || slot->pixels.empty()) {
+        slot->version = state.version;
+        slot->pixels.resize(static_cast<std::size_t>(stride) * (h + 2));
+        for (int y = -1; y <= h; ++y) {
+            const uint32_t* from = &image.pixels[static_cast<std::size_t>(rect.y0 + std::clamp(y, 0, h - 1)) * image.width + rect.x0];
+            uint32_t* to = &slot->pixels[static_cast<std::size_t>(y + 1) * stride];
+            to[0] = from[0];
+            std::copy(from, from + w, to + 1);
+            to[w + 1] = from[w - 1];
+        }
+    }
+    return slot->pixels.data() + stride + 1;
 }
 
 // --- blend functions ------------------------------------------------------------------------
@@ -360,6 +405,7 @@ struct Resample {
     bool wholeBox;           // an upright quad is its box, by GL's fill rule
     bool snap;               // whole- or half-pixel placement at unit scale: texels unfiltered
     uint32_t modulate;       // tint and opacity, 0xffffffff for none
+    bool padded;             // the rect's edges are repeated once around it, outside `width` x `height`
 };
 
 // Resamples a quad under any affine map: bilinear, clamped at the rect's edges as GL clamps,
@@ -387,24 +433,41 @@ FONDELIX_AVX2 inline __m256i bilinearHalf(__m256i top, __m256i bottom, __m256i w
     return _mm256_srli_epi32(_mm256_madd_epi16(s, _mm256_permutevar8x32_epi32(wxPair, pick)), 8);
 }
 
+// Each lane into [0, last].
+FONDELIX_AVX2 inline __m128i clampLanes(__m128i x, __m128i last) {
+    return _mm_min_epi32(_mm_max_epi32(x, _mm_setzero_si128()), last);
+}
+
 // Four neighbouring samples at once: pixels 0 and 2 in one register's halves, 1 and 3 in
-// another's, lane by lane as the one-pixel code, clamped at the rect's edges as it clamps.
-// Returns the samples it did, a multiple of four.
+// another's, lane by lane as the one-pixel code, their texels clamped at the rect's edges as it
+// clamps them. The last group of a row may be short: its lanes past the row are computed (clamped,
+// so inside the image) but not written. Returns the samples it did: all of them, or none when the
+// coordinates are too far from the rect for 32-bit lanes.
 template <Sink sink>
 FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int height, int64_t su, int64_t sv,
-                              int64_t du, int64_t dv, int count, uint32_t* dst, bool modulated, uint32_t modulate) {
-    // Near the rect, fixed-point coordinates are small: 32-bit lanes hold them.
+                              int64_t du, int64_t dv, int count, uint32_t* dst, bool modulated, uint32_t modulate,
+                              bool padded) {
+    constexpr int64_t kReach = int64_t(1) << 30;
+    auto far = [](int64_t x) { return x < -kReach || x > kReach; };
+    if (far(su) || far(sv) || far(su + du * count) || far(sv + dv * count)) return 0;
     const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
     __m128i u = _mm_add_epi32(_mm_set1_epi32(int32_t(su)), _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(du))));
     __m128i v = _mm_add_epi32(_mm_set1_epi32(int32_t(sv)), _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(dv))));
     const __m128i u4 = _mm_set1_epi32(int32_t(4 * du)), v4 = _mm_set1_epi32(int32_t(4 * dv));
-    const __m128i lowByte = _mm_set1_epi32(0xff);
+    const __m128i lowByte = _mm_set1_epi32(0xff), one = _mm_set1_epi32(1);
+    const __m128i lastX = _mm_set1_epi32(width - 1), lastY = _mm_set1_epi32(height - 1);
+    const __m128i rowStride = _mm_set1_epi32(stride), border = _mm_set1_epi32(-1);
+    // Four left texels then four right ones to each sample's pair side by side.
+    const __m256i pairs = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     // Each texel's channels beside its right neighbour's, for both pixels of a half.
     const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
                                                 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i evens = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), odds = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     const __m256i k255 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
     const __m256i by = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(modulate)));
+    // Unsigned, so that a negative coordinate is never inside.
+    const bool inner = width >= 2 && height >= 2;
+    const __m128i innerX = _mm_set1_epi32(width - 2), innerY = _mm_set1_epi32(height - 2);
     auto texels = [&](const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, const uint32_t* p3) {
         const __m128i a = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
@@ -412,42 +475,46 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
         return std::pair(a, b);
     };
-    auto inside = [&](int64_t fu, int64_t fv) {
-        return (fu >> 16) >= 0 && (fu >> 16) < width - 1 && (fv >> 16) >= 0 && (fv >> 16) < height - 1;
-    };
-    // The top left texel of sample k of the group.
-    auto at = [&](int k) {
-        return pixels + static_cast<std::size_t>((sv + k * dv) >> 16) * stride + ((su + k * du) >> 16);
-    };
-    int done = 0;
-    for (; done + 3 < count; done += 4) {
+    for (int done = 0; done < count; done += 4) {
+        __m128i x = _mm_srai_epi32(u, 16), y = _mm_srai_epi32(v, 16);
         __m256i top, bottom;
-        // The rect is convex: a group whose ends need no clamping needs none in between.
-        if (inside(su, sv) && inside(su + 3 * du, sv + 3 * dv)) {
-            const uint32_t *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
+        // Inside the rect but for its last row and column, no texel needs clamping. With a
+        // border, a sample clamped to it reads the texels that clamping each texel would.
+        bool direct = padded;
+        if (padded) {
+            x = _mm_min_epi32(_mm_max_epi32(x, border), lastX);
+            y = _mm_min_epi32(_mm_max_epi32(y, border), lastY);
+        } else {
+            const __m128i in = _mm_and_si128(_mm_cmpeq_epi32(_mm_min_epu32(x, innerX), x),
+                                             _mm_cmpeq_epi32(_mm_min_epu32(y, innerY), y));
+            direct = inner && _mm_movemask_ps(_mm_castsi128_ps(in)) == 0xf;
+        }
+        if (direct) {
+            const __m128i at = _mm_add_epi32(_mm_mullo_epi32(y, rowStride), x);
+            const uint32_t* p0 = pixels + _mm_cvtsi128_si32(at);
+            const uint32_t* p1 = pixels + _mm_extract_epi32(at, 1);
+            const uint32_t* p2 = pixels + _mm_extract_epi32(at, 2);
+            const uint32_t* p3 = pixels + _mm_extract_epi32(at, 3);
             const auto [t01, t23] = texels(p0, p1, p2, p3);
             const auto [b01, b23] = texels(p0 + stride, p1 + stride, p2 + stride, p3 + stride);
-            top = _mm256_inserti128_si256(_mm256_castsi128_si256(t01), t23, 1);
-            bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(b01), b23, 1);
+            top = _mm256_set_m128i(t23, t01);
+            bottom = _mm256_set_m128i(b23, b01);
         } else {
-            // At the rect's edges the texels clamp, as GL clamps.
-            alignas(32) uint32_t t[8], b[8];
-            for (int k = 0; k < 4; ++k) {
-                const int x = int((su + k * du) >> 16), y = int((sv + k * dv) >> 16);
-                const int xa = std::clamp(x, 0, width - 1), xb = std::clamp(x + 1, 0, width - 1);
-                const uint32_t* ra = pixels + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * stride;
-                const uint32_t* rb = pixels + static_cast<std::size_t>(std::clamp(y + 1, 0, height - 1)) * stride;
-                t[2 * k] = ra[xa];
-                t[2 * k + 1] = ra[xb];
-                b[2 * k] = rb[xa];
-                b[2 * k + 1] = rb[xb];
+            // At the rect's edges (and past the end of a short group) the texels clamp, as GL clamps.
+            const __m128i xa = clampLanes(x, lastX), xb = clampLanes(_mm_add_epi32(x, one), lastX);
+            const __m128i ra = _mm_mullo_epi32(clampLanes(y, lastY), rowStride);
+            const __m128i rb = _mm_mullo_epi32(clampLanes(_mm_add_epi32(y, one), lastY), rowStride);
+            alignas(32) int32_t t[8], b[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_set_m128i(_mm_add_epi32(ra, xb), _mm_add_epi32(ra, xa)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(b), _mm256_set_m128i(_mm_add_epi32(rb, xb), _mm_add_epi32(rb, xa)));
+            for (int k = 0; k < 8; ++k) {
+                t[k] = int32_t(pixels[t[k]]);
+                b[k] = int32_t(pixels[b[k]]);
             }
-            top = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
-            bottom = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+            top = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)), pairs);
+            bottom = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b)), pairs);
         }
         const __m128i gu = u, gv = v;
-        su += 4 * du;
-        sv += 4 * dv;
         u = _mm_add_epi32(u, u4);
         v = _mm_add_epi32(v, v4);
         // Transparent texels change nothing.
@@ -466,7 +533,10 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
         if (modulated) p = div255x(_mm256_mullo_epi16(p, by));
         const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xff), 0xff);
         uint32_t* d = dst + done;
-        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const bool whole = count - done >= 4;
+        const __m128i written = _mm_cmpgt_epi32(_mm_set1_epi32(count - done), steps);
+        int* at = reinterpret_cast<int*>(d);
+        const __m128i was = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)) : _mm_maskload_epi32(at, written);
         __m256i out;
         if constexpr (sink == Sink::Over || sink == Sink::OverByAlpha || sink == Sink::Erase) {
             const __m256i kept = div255x(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), _mm256_sub_epi16(k255, alpha)));
@@ -483,9 +553,12 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
         }
         __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(out, 0x08));
         if constexpr (sink == Sink::Add || sink == Sink::AddByAlpha) packed = _mm_adds_epu8(was, packed);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), packed);
+        if (whole)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), packed);
+        else
+            _mm_maskstore_epi32(at, written, packed);
     }
-    return done;
+    return count;
 }
 
 bool wideVectors = [] {
@@ -684,9 +757,9 @@ template <Sink sink, bool wide>
         };
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
         if constexpr (sink != Sink::Scratch && wide) {
-            // The whole row four samples at a time, the few left over one by one.
+            // The whole row four samples at a time (one at a time far from the rect).
             const int done = sampleQuads<sink>(pixels, stride, width, height, su, sv, du, dv, i1 - i0, dst + (i0 - c0),
-                                               modulated, r.modulate);
+                                               modulated, r.modulate, r.padded);
             su += du * done;
             sv += dv * done;
             for (int i = i0 + done; i < i1; ++i, su += du, sv += dv) clamped(i, su, sv);
@@ -840,6 +913,8 @@ void SoftwareRenderer::setCaching(bool on) {
     bottom_ = {};
     scaled_.clear();
     scaledBytes_ = 0;
+    spare_.clear();
+    spareBytes_ = 0;
 }
 
 // --- frames kept --------------------------------------------------------------------------
@@ -975,6 +1050,28 @@ void SoftwareRenderer::matchOps() {
         return p.hash;
     };
     auto same = [&](std::size_t i, std::size_t j) { return hashOf(x[i], a[i]) == hashOf(y[j], b[j]) && x[i] == y[j]; };
+    // Each frame's hashes in a small open table, made at the first difference: an op whose hash
+    // the other frame has nowhere cannot turn up by looking ahead, and most ops that differ have
+    // simply changed (a drifting particle).
+    bool tabled = false;
+    auto table = [&](std::vector<uint64_t>& t, const std::vector<Op>& ops, std::vector<Placed>& places) {
+        std::size_t size = 16;
+        while (size < 2 * ops.size()) size *= 2;
+        t.assign(size, 0);
+        for (std::size_t k = 0; k < ops.size(); ++k) {
+            const uint64_t h = hashOf(ops[k], places[k]) | 1;
+            std::size_t at = std::size_t(h >> 7) & (size - 1);
+            while (t[at] != 0 && t[at] != h) at = (at + 1) & (size - 1);
+            t[at] = h;
+        }
+    };
+    auto has = [](const std::vector<uint64_t>& t, uint64_t hash) {
+        const uint64_t h = hash | 1;
+        for (std::size_t at = std::size_t(h >> 7) & (t.size() - 1);; at = (at + 1) & (t.size() - 1)) {
+            if (t[at] == h) return true;
+            if (t[at] == 0) return false;
+        }
+    };
     constexpr std::size_t kLook = 48;
     std::size_t i = 0, j = 0;
     while (i < x.size() && j < y.size()) {
@@ -985,10 +1082,16 @@ void SoftwareRenderer::matchOps() {
             ++j;
             continue;
         }
+        if (!tabled) {
+            table(nextHashes_, x, a);
+            table(lastHashes_, y, b);
+            tabled = true;
+        }
         std::size_t added = 0, removed = 0;
-        for (std::size_t k = 1; k <= kLook && i + k < x.size() && !added; ++k)
+        const bool lastAhead = has(nextHashes_, hashOf(y[j], b[j])), nextAhead = has(lastHashes_, hashOf(x[i], a[i]));
+        for (std::size_t k = 1; lastAhead && k <= kLook && i + k < x.size() && !added; ++k)
             if (same(i + k, j)) added = k;
-        for (std::size_t k = 1; k <= kLook && j + k < y.size() && !removed; ++k)
+        for (std::size_t k = 1; nextAhead && k <= kLook && j + k < y.size() && !removed; ++k)
             if (same(i, j + k)) removed = k;
         if (added && (!removed || added <= removed)) {
             i += added;
@@ -1112,16 +1215,17 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
         note.lastUse = frame_;
         return nullptr;
     }
+    Spare buffer = takeBuffer(bytes);
     if (seen) {
         // Making room may drop other images, never the entry being filled: take it out first.
         Scaled filling = std::move(*seen);
         kept.erase(kept.begin() + (seen - kept.data()));
-        while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
+        while (scaledBytes_ + buffer.bytes > kScaledBudget && dropOldestScaled()) {
         }
         std::vector<Scaled>& list = scaled_[key];
         seen = &list.emplace_back(std::move(filling));
     } else {
-        while (scaledBytes_ + bytes > kScaledBudget && dropOldestScaled()) {
+        while (scaledBytes_ + buffer.bytes > kScaledBudget && dropOldestScaled()) {
         }
         seen = &scaled_[key].emplace_back();
         seen->tx = tx;
@@ -1133,14 +1237,40 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
     s.at = at;
     s.tx = tx;
     s.ty = ty;
-    s.pixels.reset(new uint32_t[bytes / 4]);
-    s.bytes = bytes;
-    scaledBytes_ += bytes;
+    s.pixels = std::move(buffer.pixels);
+    s.bytes = buffer.bytes;
+    scaledBytes_ += s.bytes;
     PixmanImage image(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, at.width(), at.height(), s.pixels.get(),
                                                         at.width() * 4));
-    pixman_image_composite32(PIXMAN_OP_SRC, source, mask, image.image, at.x0, at.y0, 0, 0, 0, 0, at.width(),
+    // Over a clear image, which gives SRC's pixels: pixman's scaled OVER is twice as fast as its SRC.
+    std::memset(s.pixels.get(), 0, bytes);
+    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, image.image, at.x0, at.y0, 0, 0, 0, 0, at.width(),
                              at.height());
     return &s;
+}
+
+SoftwareRenderer::Spare SoftwareRenderer::takeBuffer(std::size_t bytes) {
+    // The smallest spare that holds the image without wasting more than it.
+    auto best = spare_.end();
+    for (auto it = spare_.begin(); it != spare_.end(); ++it)
+        if (it->bytes >= bytes && it->bytes <= 2 * bytes && (best == spare_.end() || it->bytes < best->bytes)) best = it;
+    if (best == spare_.end()) return {bytes, std::unique_ptr<uint32_t[]>(new uint32_t[bytes / 4])};
+    Spare taken = std::move(*best);
+    spare_.erase(best);
+    spareBytes_ -= taken.bytes;
+    return taken;
+}
+
+void SoftwareRenderer::giveBack(Scaled& s) {
+    scaledBytes_ -= s.bytes;
+    if (!s.pixels || s.bytes > kSpareBudget) return;
+    spareBytes_ += s.bytes;
+    spare_.push_back({s.bytes, std::move(s.pixels)});
+    s.bytes = 0;
+    while (spareBytes_ > kSpareBudget) {
+        spareBytes_ -= spare_.front().bytes;
+        spare_.erase(spare_.begin());
+    }
 }
 
 bool SoftwareRenderer::dropOldestScaled() {
@@ -1153,7 +1283,7 @@ bool SoftwareRenderer::dropOldestScaled() {
                 oldest = i;
             }
     if (!oldestList) return false;
-    scaledBytes_ -= (*oldestList)[oldest].bytes;
+    giveBack((*oldestList)[oldest]);
     oldestList->erase(oldestList->begin() + std::ptrdiff_t(oldest));
     return true;
 }
@@ -1163,9 +1293,9 @@ bool SoftwareRenderer::dropOldestScaled() {
 void SoftwareRenderer::dropStaleScaled() {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         std::vector<Scaled>& list = it->second;
-        std::erase_if(list, [&](const Scaled& s) {
+        std::erase_if(list, [&](Scaled& s) {
             if (frame_ - s.lastUse <= kScaledFrames) return false;
-            scaledBytes_ -= s.bytes;
+            giveBack(s);
             return true;
         });
         it = list.empty() ? scaled_.erase(it) : std::next(it);
@@ -1266,15 +1396,8 @@ void SoftwareRenderer::renderCached(Scene* scene) {
 // `under` holds there, or over black.
 void SoftwareRenderer::redrawInside(const std::vector<pixman_box32_t>& spots, std::size_t from, std::size_t to,
                                     bool wholeFrame, const Image* under) {
-    // Only the spots themselves are drawn again: the rest of their tiles would come out as it is.
-    pixman_region32_t region;
-    pixman_region32_init_rects(&region, spots.data(), int(spots.size()));
-    int count = 0;
-    const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
-    damageRects_.clear();
-    for (int k = 0; k < count; ++k) damageRects_.push_back({rects[k].x1, rects[k].y1, rects[k].x2, rects[k].y2});
-    const pixman_box32_t* extents = pixman_region32_extents(&region);
-    reach_ = {extents->x1, extents->y1, extents->x2, extents->y2};
+    // Only about the spots is drawn again, not their whole tiles: the rest would come out as it is.
+    coverSpots(spots);
 
     if (under) {
         for (const Box& b : damageRects_)
@@ -1303,19 +1426,54 @@ void SoftwareRenderer::redrawInside(const std::vector<pixman_box32_t>& spots, st
                 pixman_fill(target_->pixels.data(), target_->width, 32, b.x0, b.y0, b.width(), b.height(),
                             packARGB(255, 0, 0, 0));
     }
-    // pixman's drawing into the target stays inside the damage by itself.
     damage_ = &damageRects_;
-    const bool clipped = damageRects_.size() > 1;
-    if (clipped) pixman_image_set_clip_region32(dest_, &region);
     inScene_ = true;
     replayDamaged(wholeFrame, from, to);
     inScene_ = false;
     makesScaled_ = true;
-    if (clipped) pixman_image_set_clip_region32(dest_, nullptr);
-    pixman_region32_fini(&region);
     damage_ = nullptr;
     clips_.clear();
     stencilDepth_ = 0;
+}
+
+void SoftwareRenderer::coverSpots(const std::vector<pixman_box32_t>& spots) {
+    damageRects_.clear();
+    reach_ = {};
+    for (const pixman_box32_t& b : spots) reach_ = reach_.unite({b.x1, b.y1, b.x2, b.y2});
+    if (spots.size() == 1) {
+        damageRects_.push_back(reach_);
+        return;
+    }
+    // The spots' spans in each row of tiles, sorted by row (counting) and then by x.
+    const int rows = tileRows();
+    bandStart_.assign(static_cast<std::size_t>(rows) + 1, 0);
+    for (const pixman_box32_t& b : spots)
+        for (int ty = b.y1 / kTile; ty <= (b.y2 - 1) / kTile; ++ty) ++bandStart_[std::size_t(ty) + 1];
+    for (int ty = 0; ty < rows; ++ty) bandStart_[std::size_t(ty) + 1] += bandStart_[std::size_t(ty)];
+    spans_.resize(std::size_t(bandStart_.back()));
+    std::vector<int>& next = bandFill_;
+    next.assign(bandStart_.begin(), bandStart_.end() - 1);
+    for (const pixman_box32_t& b : spots)
+        for (int ty = b.y1 / kTile; ty <= (b.y2 - 1) / kTile; ++ty)
+            spans_[std::size_t(next[std::size_t(ty)]++)] = {b.x1, std::max(b.y1, ty * kTile), b.x2,
+                                                           std::min(b.y2, (ty + 1) * kTile)};
+    for (int ty = 0; ty < rows; ++ty) {
+        const auto first = spans_.begin() + bandStart_[std::size_t(ty)], end = spans_.begin() + bandStart_[std::size_t(ty) + 1];
+        if (first == end) continue;
+        std::sort(first, end, [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+        int y0 = first->y0, y1 = first->y1;
+        for (auto it = first; it != end; ++it) {
+            y0 = std::min(y0, it->y0);
+            y1 = std::max(y1, it->y1);
+        }
+        const std::size_t band = damageRects_.size();
+        for (auto it = first; it != end; ++it) {
+            if (damageRects_.size() > band && it->x0 <= damageRects_.back().x1)
+                damageRects_.back().x1 = std::max(damageRects_.back().x1, it->x1);
+            else
+                damageRects_.push_back({it->x0, y0, it->x1, y1});
+        }
+    }
 }
 
 std::size_t SoftwareRenderer::keepBottom(const std::vector<pixman_box32_t>& spots) {
@@ -1382,11 +1540,25 @@ void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first, std::si
         return any;
     };
     std::vector<uint8_t> drawn(ops.size(), 0);
+    // What changed is drawn whole, inside the damage anyway: only what is drawn as before, and
+    // what a stencil cuts, are drawn in parts.
+    bool inParts = false;
     for (std::size_t i = first; i < end; ++i) {
         if (ops[i].kind != Op::Kind::Quad || !damaged(placed[i].footprint)) continue;
         drawn[i] = 1;
+        inParts = inParts || placed[i].kept || placed[i].stencil >= 0;
         for (int s = placed[i].stencil; s >= 0 && !placed[std::size_t(s)].touched; s = placed[std::size_t(s)].stencil)
             placed[std::size_t(s)].touched = true;
+    }
+    // pixman's drawing into the target stays inside the damage by itself.
+    pixman_region32_t region;
+    const bool clipped = inParts && damageRects_.size() > 1;
+    if (clipped) {
+        std::vector<pixman_box32_t> boxes;
+        boxes.reserve(damageRects_.size());
+        for (const Box& b : damageRects_) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
+        pixman_region32_init_rects(&region, boxes.data(), int(boxes.size()));
+        pixman_image_set_clip_region32(dest_, &region);
     }
     for (std::size_t i = first; i < end; ++i) {
         const Op& op = ops[i];
@@ -1413,6 +1585,10 @@ void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first, std::si
                 break;
             case Op::Kind::PopStencil: popStencil(); break;
         }
+    }
+    if (clipped) {
+        pixman_image_set_clip_region32(dest_, nullptr);
+        pixman_region32_fini(&region);
     }
 }
 
@@ -1794,7 +1970,9 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
 
     // Rotated, skewed or mirrored: our own resampling, several times faster than pixman's
     // generic affine path. Tint and opacity apply per sample, so no tinted copy is made.
-    const uint32_t* plain = image.pixels.data() + static_cast<std::size_t>(sy0) * image.width + sx0;
+    const bool padded = (sx1 - sx0) * (sy1 - sy0) <= kMaxPaddedTexels;
+    const uint32_t* plain = padded ? paddedRect(texture, state, {sx0, sy0, sx1, sy1})
+                                   : image.pixels.data() + static_cast<std::size_t>(sy0) * image.width + sx0;
     const uint32_t modulate =
         (quad.opacity == 255 && !tinted)
             ? 0xffffffffu
@@ -1802,7 +1980,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
                        uint8_t((quad.color.g * quad.opacity + 127) / 255),
                        uint8_t((quad.color.b * quad.opacity + 127) / 255));
     const Resample resample{plain,
-                            image.width,
+                            padded ? sx1 - sx0 + 2 : image.width,
                             sx1 - sx0,
                             sy1 - sy0,
                             m,
@@ -1813,7 +1991,8 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
                             axisAligned,
                             axisAligned && near(std::fabs(m.a), 1, 1e-6) && near(std::fabs(m.d), 1, 1e-6) &&
                                 snapsToPixels(m.tx) && snapsToPixels(m.ty),
-                            modulate};
+                            modulate,
+                            padded};
     auto sink = op && bounded && !stencil ? directSink(*op) : std::nullopt;
     if (byOwnAlpha && !stencil) sink = dstFactor == BlendFactor::One ? Sink::AddByAlpha : Sink::OverByAlpha;
     // The scratch image is transparent outside the quad, which is all a bounded blend needs.

@@ -172,10 +172,18 @@ private:
         int32_t tx = 0, ty = 0;  // the map's translation for `at`
         Box at;
         uint64_t lastUse = 0;
-        // Written whole when made, so not cleared first.
         std::unique_ptr<uint32_t[]> pixels;
-        std::size_t bytes = 0;
+        std::size_t bytes = 0;  // of the buffer, which may be larger than the image
     };
+    // Buffers of dropped images, for the next ones: a pulsing sprite makes and drops images all
+    // the time, and fresh memory costs page faults each time.
+    struct Spare {
+        std::size_t bytes;
+        std::unique_ptr<uint32_t[]> pixels;
+    };
+    static constexpr std::size_t kSpareBudget = 4u << 20;
+    [[nodiscard]] Spare takeBuffer(std::size_t bytes);
+    void giveBack(Scaled& s);
     // The kept image for `key` at `at`, made now when `mayMake`, or when it was asked for before
     // and not made; `worth` says an image would pay for itself (the quad is mostly drawn).
     const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at, pixman_image_t* source,
@@ -213,6 +221,9 @@ private:
     void replayDamaged(bool wholeFrame, std::size_t first, std::size_t end);
     void redrawInside(const std::vector<pixman_box32_t>& spots, std::size_t from, std::size_t to, bool wholeFrame,
                       const Image* under);
+    // damageRects_ and reach_ for `spots` (boxes that may overlap): disjoint boxes that hold them,
+    // a row of tiles at a time, top-down.
+    void coverSpots(const std::vector<pixman_box32_t>& spots);
 
     struct StencilLevel {
         std::vector<uint8_t> mask;  // one byte a pixel, rows of maskStride_ bytes: 255 shows
@@ -264,6 +275,9 @@ private:
     Box reach_;                                 // and their bounding box
     bool insideDamage_ = false;                 // the quad drawn now lies wholly inside the damage
     std::vector<Box> damageRects_;
+    std::vector<uint64_t> nextHashes_, lastHashes_;  // matchOps' tables
+    std::vector<Box> spans_;                   // coverSpots' spans of each row of tiles
+    std::vector<int> bandStart_, bandFill_;
     uint64_t frame_ = 0;
     uint64_t rendered_ = 0;
     std::unordered_map<ScaledKey, std::vector<Scaled>, ScaledKeyHash> scaled_;
@@ -272,6 +286,8 @@ private:
     std::size_t steadyBottom_ = 0;  // the first ops that were kept, last frame
     int steadyFrames_ = 0;          // frames in a row with that many
     std::size_t scaledBytes_ = 0;
+    std::vector<Spare> spare_;  // oldest first
+    std::size_t spareBytes_ = 0;
 
     const Texture2D* selfTexture_ = nullptr;
     const Texture2D* selfBefore_ = nullptr;

@@ -388,9 +388,10 @@ TEST_F(RenderTest, HeadlessFramesRenderOnlyWhenAskedAndScreenshotsRoundTrip) {
 
 namespace {
 
-// Rotated quads are resampled two pixels at a time where the processor allows: every blend
+// Rotated quads are resampled several pixels at a time where the processor allows: every blend
 // that takes that path, tinted, faded, flipped and minified or magnified, gives the bits of the
-// one-pixel path over a busy background.
+// one-pixel path over a busy background, from small rects (copied with a border) and from one too
+// large to copy (clamped texel by texel).
 TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
     if (!SoftwareRenderer::setWideVectors(true)) GTEST_SKIP() << "no 256-bit vectors here";
     using F = BlendFactor;
@@ -433,6 +434,21 @@ TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
     };
     const Exact exact[] = {{0, 1.3f, -1.1f, 0, false}, {0, -0.8f, 1.7f, 0, true}, {1.6f, 0, 0, 0.7f, true},
                            {1.2f, 0.4f, 0, 0.9f, false}};
+    Texture2D* large = Texture2D::createWithImage(patternImage(300, 240, [](int x, int y) {
+        return premultiplied({double(x % 256), double(y % 256), double((x * 7 + y) % 256), double((x + 2 * y) % 256)});
+    }));
+    for (int i = 0; i < 3; ++i) {
+        DrawQuad q;
+        q.texture = large;
+        q.rect = Rect(0, 0, 300, 240);
+        const float angle = 0.6f + 1.9f * float(i), k = 0.18f + 0.05f * float(i);
+        q.transform = {std::cos(angle) * k, std::sin(angle) * k, -std::sin(angle) * k, std::cos(angle) * k,
+                       25.5f + 31.2f * float(i), 30.7f + 9.4f * float(i)};
+        q.opacity = uint8_t(255 - 60 * i);
+        q.blend = blends[std::size_t(2 * i) % std::size(blends)];
+        q.flipY = i == 1;
+        quads.push_back(q);
+    }
     for (std::size_t i = 0; i < std::size(exact); ++i) {
         DrawQuad q;
         q.texture = texture;
