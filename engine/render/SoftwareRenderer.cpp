@@ -944,15 +944,32 @@ bool SoftwareRenderer::Op::operator==(const Op& o) const {
     return false;
 }
 
-// Keeps a frame's drawing calls instead of drawing them.
+// Keeps a frame's drawing calls instead of drawing them. Given the last frame's, it only counts
+// the calls that repeat them from the start, and copies those in at the first that differs: a
+// frame like the last costs no copy.
 class SoftwareRenderer::Recorder final : public Renderer {
 public:
-    explicit Recorder(std::vector<Op>& ops) : ops_(ops) {}
+    explicit Recorder(std::vector<Op>& ops, const std::vector<Op>* last = nullptr) : ops_(ops), last_(last) {}
     void drawQuad(const DrawQuad& quad) override {
-        ops_.emplace_back(quad, quad.texture ? quad.texture->getVersion() : 0);
+        const uint64_t version = quad.texture ? quad.texture->getVersion() : 0;
+        if (last_) {
+            if (repeated_ < last_->size()) {
+                const Op& was = (*last_)[repeated_];
+                if (was.kind == Op::Kind::Quad && was.version == version && sameQuad(was.quad, quad)) {
+                    ++repeated_;
+                    return;
+                }
+            }
+            differ();
+        }
+        ops_.emplace_back(quad, version);
     }
-    void pushClipRect(const Rect& rect) override { ops_.emplace_back(Op::Kind::PushClip).clip = rect; }
-    void popClip() override { ops_.emplace_back(Op::Kind::PopClip); }
+    void pushClipRect(const Rect& rect) override {
+        Op op(Op::Kind::PushClip);
+        op.clip = rect;
+        add(std::move(op));
+    }
+    void popClip() override { add(Op(Op::Kind::PopClip)); }
     void pushStencil(const std::function<void(Renderer&)>& drawStencil, float alphaThreshold, bool inverted) override {
         Op op;
         op.kind = Op::Kind::PushStencil;
@@ -960,12 +977,36 @@ public:
         op.inverted = inverted;
         Recorder inner(op.inner);
         if (drawStencil) drawStencil(inner);
-        ops_.push_back(std::move(op));
+        add(std::move(op));
     }
-    void popStencil() override { ops_.emplace_back(Op::Kind::PopStencil); }
+    void popStencil() override { add(Op(Op::Kind::PopStencil)); }
+    // Whether the frame drew exactly what the last one did; otherwise the ops hold the frame.
+    bool finish() {
+        if (!last_) return false;
+        if (repeated_ == last_->size()) return true;
+        differ();
+        return false;
+    }
 
 private:
+    void add(Op&& op) {
+        if (last_) {
+            if (repeated_ < last_->size() && (*last_)[repeated_] == op) {
+                ++repeated_;
+                return;
+            }
+            differ();
+        }
+        ops_.push_back(std::move(op));
+    }
+    void differ() {
+        ops_.assign(last_->begin(), last_->begin() + std::ptrdiff_t(repeated_));
+        last_ = nullptr;
+    }
+
     std::vector<Op>& ops_;
+    const std::vector<Op>* last_;
+    std::size_t repeated_ = 0;
 };
 
 void SoftwareRenderer::replay(Renderer& into, const std::vector<Op>& ops) {
@@ -1305,9 +1346,9 @@ void SoftwareRenderer::dropStaleScaled() {
 void SoftwareRenderer::renderCached(Scene* scene) {
     bindTarget();
     next_.ops.clear();
-    Recorder recorder(next_.ops);
+    Recorder recorder(next_.ops, last_.valid ? &last_.ops : nullptr);
     if (scene) scene->visit(recorder, AffineTransform::IDENTITY);
-    if (last_.valid && next_.ops == last_.ops) {
+    if (recorder.finish()) {
         // The same drawing of the same textures: the surface already shows it.
         changed_.clear();
         return;
@@ -1383,7 +1424,7 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     // A whole frame says nothing of what stood still.
     if (!last_.valid) steadyFrames_ = 0;
     if (!spots.empty()) {
-        const std::size_t bottom = last_.valid ? keepBottom(spots) : 0;
+        const std::size_t bottom = last_.valid ? keepBottom() : 0;
         redrawInside(spots, bottom, next_.ops.size(), !last_.valid, bottom > 0 ? &bottom_.image : nullptr);
         if (bottom > 0) ++stats_.bottomCopied;
     }
@@ -1476,7 +1517,7 @@ void SoftwareRenderer::coverSpots(const std::vector<pixman_box32_t>& spots) {
     }
 }
 
-std::size_t SoftwareRenderer::keepBottom(const std::vector<pixman_box32_t>& spots) {
+std::size_t SoftwareRenderer::keepBottom() {
     const std::vector<Op>& ops = next_.ops;
     std::size_t steady = 0;
     while (steady < ops.size() && ops[steady].kind == Op::Kind::Quad && next_.placed[steady].kept) ++steady;
@@ -1502,23 +1543,26 @@ std::size_t SoftwareRenderer::keepBottom(const std::vector<pixman_box32_t>& spot
     }
     if (!bottom_.valid) return 0;
 
-    // The layers are drawn into their image only where a frame needs them, a tile at a time.
+    // The layers are drawn into their image only where a frame needs them (its changed tiles),
+    // a tile at a time.
     std::vector<pixman_box32_t> missing;
     const int columns = tileColumns();
-    for (const pixman_box32_t& b : spots)
-        for (int ty = b.y1 / kTile; ty <= (b.y2 - 1) / kTile; ++ty) {
+    for (const Box& b : changed_) {
+        const int tx0 = b.x0 / kTile, tx1 = (b.x1 - 1) / kTile;
+        for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty) {
             uint8_t* row = &bottom_.filled[static_cast<std::size_t>(ty) * columns];
-            for (int tx = b.x1 / kTile; tx <= (b.x2 - 1) / kTile;) {
+            for (int tx = tx0; tx <= tx1;) {
                 if (row[tx]) {
                     ++tx;
                     continue;
                 }
                 const int start = tx;
-                for (; tx <= (b.x2 - 1) / kTile && !row[tx]; ++tx) row[tx] = 1;
+                for (; tx <= tx1 && !row[tx]; ++tx) row[tx] = 1;
                 missing.push_back({start * kTile, ty * kTile, std::min(tx * kTile, target_->width),
                                    std::min((ty + 1) * kTile, target_->height)});
             }
         }
+    }
     if (!missing.empty()) {
         Image* frame = target_;
         target_ = &image;

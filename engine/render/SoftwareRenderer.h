@@ -204,8 +204,8 @@ private:
     // Frames more layers must stand still before the kept ones are made again to hold them.
     static constexpr int kBottomGrowFrames = 30;
     // How many of next_'s first ops the kept bottom layers hold, after making or dropping them
-    // and drawing them where `spots` need them.
-    std::size_t keepBottom(const std::vector<pixman_box32_t>& spots);
+    // and drawing them where the frame's changed tiles need them.
+    std::size_t keepBottom();
     [[nodiscard]] int tileColumns() const { return (target_->width + kTile - 1) / kTile; }
     [[nodiscard]] int tileRows() const { return (target_->height + kTile - 1) / kTile; }
 

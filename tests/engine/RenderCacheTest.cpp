@@ -285,6 +285,12 @@ TEST_F(RenderCache, ChangesOfTheDrawingOrderMatchWholeRedraws) {
              scene->addChild(placed(solidSprite(9, 9, {250, 0, 0}), 33, 41), 2);
          }},
         {"a sprite taken away", [](Scene*, std::vector<Sprite*>& stack) { stack[3]->removeFromParent(); }},
+        // The frame is the start of the last one, or the last one is the start of the frame.
+        {"the sprite drawn last taken away", [](Scene*, std::vector<Sprite*>& stack) { stack[5]->removeFromParent(); }},
+        {"a sprite added over all the others",
+         [](Scene* scene, std::vector<Sprite*>&) {
+             scene->addChild(placed(solidSprite(12, 7, {0, 250, 90}), 71, 38), 4);
+         }},
         {"two overlapping sprites trading places",
          [](Scene*, std::vector<Sprite*>& stack) {
              stack[1]->setLocalZOrder(3);
