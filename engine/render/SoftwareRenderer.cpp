@@ -146,7 +146,8 @@ const uint32_t* paddedRect(const Texture2D* texture, TextureState& state, const 
         slot->version = state.version;
         slot->pixels.resize(static_cast<std::size_t>(stride) * (h + 2));
         for (int y = -1; y <= h; ++y) {
-            const uint32_t* from = &image.pixels[static_cast<std::size_t>(rect.y0 + std::clamp(y, 0, h - 1)) * image.width + rect.x0];
+            const std::size_t row = static_cast<std::size_t>(rect.y0 + std::clamp(y, 0, h - 1));
+            const uint32_t* from = &image.pixels[row * image.width + rect.x0];
             uint32_t* to = &slot->pixels[static_cast<std::size_t>(y + 1) * stride];
             to[0] = from[0];
             std::copy(from, from + w, to + 1);
@@ -505,8 +506,10 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
             const __m128i ra = _mm_mullo_epi32(clampLanes(y, lastY), rowStride);
             const __m128i rb = _mm_mullo_epi32(clampLanes(_mm_add_epi32(y, one), lastY), rowStride);
             alignas(32) int32_t t[8], b[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_set_m128i(_mm_add_epi32(ra, xb), _mm_add_epi32(ra, xa)));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(b), _mm256_set_m128i(_mm_add_epi32(rb, xb), _mm_add_epi32(rb, xa)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(t),
+                               _mm256_set_m128i(_mm_add_epi32(ra, xb), _mm_add_epi32(ra, xa)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(b),
+                               _mm256_set_m128i(_mm_add_epi32(rb, xb), _mm_add_epi32(rb, xa)));
             for (int k = 0; k < 8; ++k) {
                 t[k] = int32_t(pixels[t[k]]);
                 b[k] = int32_t(pixels[b[k]]);
@@ -536,7 +539,8 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
         const bool whole = count - done >= 4;
         const __m128i written = _mm_cmpgt_epi32(_mm_set1_epi32(count - done), steps);
         int* at = reinterpret_cast<int*>(d);
-        const __m128i was = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)) : _mm_maskload_epi32(at, written);
+        const __m128i was =
+            whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)) : _mm_maskload_epi32(at, written);
         __m256i out;
         if constexpr (sink == Sink::Over || sink == Sink::OverByAlpha || sink == Sink::Erase) {
             const __m256i kept = div255x(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), _mm256_sub_epi16(k255, alpha)));
@@ -1294,7 +1298,8 @@ SoftwareRenderer::Spare SoftwareRenderer::takeBuffer(std::size_t bytes) {
     // The smallest spare that holds the image without wasting more than it.
     auto best = spare_.end();
     for (auto it = spare_.begin(); it != spare_.end(); ++it)
-        if (it->bytes >= bytes && it->bytes <= 2 * bytes && (best == spare_.end() || it->bytes < best->bytes)) best = it;
+        if (it->bytes >= bytes && it->bytes <= 2 * bytes && (best == spare_.end() || it->bytes < best->bytes))
+            best = it;
     if (best == spare_.end()) return {bytes, std::unique_ptr<uint32_t[]>(new uint32_t[bytes / 4])};
     Spare taken = std::move(*best);
     spare_.erase(best);
@@ -1499,7 +1504,8 @@ void SoftwareRenderer::coverSpots(const std::vector<pixman_box32_t>& spots) {
             spans_[std::size_t(next[std::size_t(ty)]++)] = {b.x1, std::max(b.y1, ty * kTile), b.x2,
                                                            std::min(b.y2, (ty + 1) * kTile)};
     for (int ty = 0; ty < rows; ++ty) {
-        const auto first = spans_.begin() + bandStart_[std::size_t(ty)], end = spans_.begin() + bandStart_[std::size_t(ty) + 1];
+        const auto first = spans_.begin() + bandStart_[std::size_t(ty)];
+        const auto end = spans_.begin() + bandStart_[std::size_t(ty) + 1];
         if (first == end) continue;
         std::sort(first, end, [](const Box& a, const Box& b) { return a.x0 < b.x0; });
         int y0 = first->y0, y1 = first->y1;
