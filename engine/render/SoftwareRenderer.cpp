@@ -822,6 +822,21 @@ void resampleInto(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
     sampleAffine<sink>(r, ref, box, out, outStride, cover);
 }
 
+// The damage is mostly short runs (a particle's width): copied inline, without a call each.
+inline void copyPixels(uint32_t* to, const uint32_t* from, int count) {
+#if defined(__SSE2__)
+    if (count <= 64) {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        for (; i < count; ++i) to[i] = from[i];
+        return;
+    }
+#endif
+    std::memcpy(to, from, static_cast<std::size_t>(count) * 4);
+}
+
 pixman_image_t* createSolid(uint8_t alpha, bool white) {
     const uint16_t a = uint16_t(alpha * 257), c = white ? a : 0;
     pixman_color_t color{c, c, c, a};
@@ -1449,7 +1464,7 @@ void SoftwareRenderer::redrawInside(const std::vector<pixman_box32_t>& spots, st
         for (const Box& b : damageRects_)
             for (int y = b.y0; y < b.y1; ++y) {
                 const std::size_t at = static_cast<std::size_t>(y) * target_->width + b.x0;
-                std::memcpy(&target_->pixels[at], &under->pixels[at], static_cast<std::size_t>(b.width()) * 4);
+                copyPixels(&target_->pixels[at], &under->pixels[at], b.width());
             }
     } else {
         // Under an opaque backdrop drawn first, whatever was there never shows: no clear.
