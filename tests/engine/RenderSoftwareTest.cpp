@@ -460,6 +460,27 @@ TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
         q.flipX = exact[i].flipX;
         quads.push_back(q);
     }
+    // Over the target's last corner, whose last row ends the image.
+    for (int i = 0; i < 4; ++i) {
+        DrawQuad q;
+        q.texture = texture;
+        q.rect = Rect(0, 0, 23, 17);
+        q.transform = {1.6f, 1.2f, -1.2f, 1.6f, 100.5f + float(i), -20.3f};
+        q.blend = blends[std::size_t(i + 1)];
+        quads.push_back(q);
+    }
+    // Mirrored at unit scale on whole pixels: texels are taken unfiltered.
+    for (int i = 0; i < 2; ++i) {
+        DrawQuad q;
+        q.texture = texture;
+        q.rect = Rect(0, 0, 23, 17);
+        q.transform = {1, 0, 0, 1, 61.0f + 25 * float(i), 12.0f + 40 * float(i)};
+        q.opacity = 210;
+        q.blend = blends[std::size_t(i + 1)];
+        q.flipX = i == 0;
+        q.flipY = i == 1;
+        quads.push_back(q);
+    }
     auto draw = [&](bool pairs) {
         SoftwareRenderer::setWideVectors(pairs);
         SoftwareRenderer r(120, 90);
