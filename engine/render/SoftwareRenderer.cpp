@@ -94,22 +94,32 @@ TextureState& stateOf(const Texture2D* texture) {
     return *state;
 }
 
-const uint32_t* tintedPixels(const Texture2D* texture, TextureState& state, Color3B color) {
-    const Image& image = texture->getImage();
-    TextureState::Tint* slot = nullptr;
-    for (auto& tint : state.tints)
-        if (tint.color == color) slot = &tint;
+// The slot of a texture's derived copies that `matches`, or else a new one (up to `most`) or the
+// least recently used, handed to `claim` and marked as not made yet; either way marked as used now.
+template <class Slot, class Matches, class Claim>
+Slot* slotFor(std::vector<Slot>& slots, std::size_t most, uint64_t now, Matches matches, Claim claim) {
+    Slot* slot = nullptr;
+    for (Slot& s : slots)
+        if (matches(s)) slot = &s;
     if (!slot) {
-        if (state.tints.size() < kMaxTints) {
-            slot = &state.tints.emplace_back();
+        if (slots.size() < most) {
+            slot = &slots.emplace_back();
         } else {
-            slot = &*std::min_element(state.tints.begin(), state.tints.end(),
-                                      [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+            slot = &*std::min_element(slots.begin(), slots.end(),
+                                      [](const Slot& a, const Slot& b) { return a.lastUse < b.lastUse; });
         }
-        slot->color = color;
+        claim(*slot);
         slot->version = 0;
     }
-    slot->lastUse = state.uses;
+    slot->lastUse = now;
+    return slot;
+}
+
+const uint32_t* tintedPixels(const Texture2D* texture, TextureState& state, Color3B color) {
+    const Image& image = texture->getImage();
+    TextureState::Tint* slot = slotFor(
+        state.tints, kMaxTints, state.uses, [&](const TextureState::Tint& t) { return t.color == color; },
+        [&](TextureState::Tint& t) { t.color = color; });
     if (slot->version != state.version || slot->pixels.size() != image.pixels.size()) {
         slot->version = state.version;
         slot->pixels.resize(image.pixels.size());
@@ -127,20 +137,9 @@ const uint32_t* tintedPixels(const Texture2D* texture, TextureState& state, Colo
 // rows of rect.width() + 2.
 const uint32_t* paddedRect(const Texture2D* texture, TextureState& state, const SoftwareRenderer::Box& rect) {
     const Image& image = texture->getImage();
-    TextureState::Padded* slot = nullptr;
-    for (auto& padded : state.padded)
-        if (padded.rect == rect) slot = &padded;
-    if (!slot) {
-        if (state.padded.size() < kMaxPadded) {
-            slot = &state.padded.emplace_back();
-        } else {
-            slot = &*std::min_element(state.padded.begin(), state.padded.end(),
-                                      [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
-        }
-        slot->rect = rect;
-        slot->version = 0;
-    }
-    slot->lastUse = state.uses;
+    TextureState::Padded* slot = slotFor(
+        state.padded, kMaxPadded, state.uses, [&](const TextureState::Padded& p) { return p.rect == rect; },
+        [&](TextureState::Padded& p) { p.rect = rect; });
     const int w = rect.width(), h = rect.height(), stride = w + 2;
     if (slot->version != state.version || slot->pixels.empty()) {
         slot->version = state.version;
