@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/nodes/Scene.h"
@@ -562,6 +563,126 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
             _mm_maskstore_epi32(at, written, packed);
     }
     return count;
+}
+
+// An upright scale filtered as pixman filters it, bit for bit: 7-bit weights, the two rows of
+// texels weighted first (exact in 16 bits), then each pair of columns, one truncation at the end,
+// texels clamped at the rect's edges. Four target pixels take about what one takes pixman.
+struct UprightScale {
+    const uint32_t* pixels;  // the rect image
+    int stride, width, height;
+    pixman_transform_t transform;  // target pixel centres to texels, as pixman is given it
+    uint32_t opacity;              // 255 for none
+};
+
+// Only a scale without turning or mirroring, with rows and columns stepping by whole fixed-point
+// units, keeps pixman's results when stepped here.
+bool steppable(const pixman_transform_t& t) {
+    return t.matrix[0][1] == 0 && t.matrix[1][0] == 0 && t.matrix[2][0] == 0 && t.matrix[2][1] == 0 &&
+           t.matrix[2][2] == pixman_fixed_1 && t.matrix[0][0] > 0 && t.matrix[1][1] > 0;
+}
+
+// Target pixels [x0, x0 + columns) x [y0, y0 + rows) into `out` (rows of `outStride`): blended
+// over what is there, or (`over` false) written as they are.
+template <bool over>
+FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int columns, int rows, uint32_t* out,
+                                int outStride) {
+    if (columns <= 0 || rows <= 0 || s.width <= 0 || s.height <= 0) return;
+    pixman_vector_t start{{pixman_int_to_fixed(x0) + pixman_fixed_1 / 2, pixman_int_to_fixed(y0) + pixman_fixed_1 / 2,
+                           pixman_fixed_1}};
+    pixman_transform_point_3d(&s.transform, &start);
+    const int64_t u0 = int64_t(start.vector[0]) - pixman_fixed_1 / 2, v0 = int64_t(start.vector[1]) - pixman_fixed_1 / 2;
+    const int64_t du = s.transform.matrix[0][0], dv = s.transform.matrix[1][1];
+    const int width = s.width, height = s.height;
+
+    // Each column's left texel (from -1, so that both texels of a pair are side by side in
+    // `line`, the edges repeated) and its weights, in groups of four: columns 0 and 2 in one
+    // register's halves, 1 and 3 in another's. A short last group repeats its last column.
+    thread_local std::vector<int32_t> at, weights;
+    thread_local std::vector<uint64_t> line;  // a texel's two rows weighted, a channel per 16 bits
+    const int groups = (columns + 3) / 4;
+    at.resize(static_cast<std::size_t>(groups) * 4);
+    weights.resize(static_cast<std::size_t>(groups) * 16);
+    auto texelOf = [&](int64_t u) { return int(std::clamp<int64_t>(u >> 16, -1, width - 1)); };
+    for (int k = 0; k < groups * 4; ++k) {
+        const int64_t u = u0 + du * std::min(k, columns - 1);
+        at[std::size_t(k)] = texelOf(u) + 1;
+        const int32_t wx = int32_t((u >> 9) & 0x7f), pair = (wx << 16) | (128 - wx);
+        static constexpr int kSlot[4] = {0, 8, 4, 12};  // column k % 4 -> its four lanes
+        int32_t* w = &weights[std::size_t(k / 4) * 16 + std::size_t(kSlot[k % 4])];
+        w[0] = w[1] = w[2] = w[3] = pair;
+    }
+    const int first = texelOf(u0), last = texelOf(u0 + du * (columns - 1));
+    line.resize(static_cast<std::size_t>(width) + 6);
+    const int t0 = std::max(first, 0), t1 = std::min(last + 1, width - 1);
+
+    const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                                10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i alphas = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                            6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i k255 = _mm256_set1_epi16(255), k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    const bool faded = s.opacity != 255;
+    const __m256i fade = _mm256_set1_epi16(short(s.opacity));
+    auto lanes = [](int n) { return _mm_setr_epi32(-1, n > 1 ? -1 : 0, n > 2 ? -1 : 0, n > 3 ? -1 : 0); };
+    const char* weighted = reinterpret_cast<const char*>(line.data());
+    int rowsAbove = -1, rowsBelow = -1, weightAbove = -1;
+    for (int j = 0; j < rows; ++j) {
+        const int64_t v = v0 + dv * j;
+        const int y = int(std::clamp<int64_t>(v >> 16, -1, height - 1));
+        const int a = std::max(y, 0), b = std::min(y + 1, height - 1), wy = int((v >> 9) & 0x7f);
+        if (a != rowsAbove || b != rowsBelow || wy != weightAbove) {
+            rowsAbove = a;
+            rowsBelow = b;
+            weightAbove = wy;
+            const uint32_t* ra = s.pixels + static_cast<std::size_t>(a) * s.stride;
+            const uint32_t* rb = s.pixels + static_cast<std::size_t>(b) * s.stride;
+            const __m256i wa = _mm256_set1_epi16(short(128 - wy)), wb = _mm256_set1_epi16(short(wy));
+            for (int t = t0; t <= t1; t += 4) {
+                const int n = std::min(4, width - t);
+                const __m128i pa = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + t))
+                                          : _mm_maskload_epi32(reinterpret_cast<const int*>(ra + t), lanes(n));
+                const __m128i pb = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + t))
+                                          : _mm_maskload_epi32(reinterpret_cast<const int*>(rb + t), lanes(n));
+                const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(pa), wa),
+                                                     _mm256_mullo_epi16(_mm256_cvtepu8_epi16(pb), wb));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(&line[std::size_t(t) + 1]), sum);
+            }
+            line[0] = line[1];
+            line[std::size_t(width) + 1] = line[std::size_t(width)];
+        }
+        uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
+        for (int g = 0; g < groups; ++g) {
+            const int32_t* c = &at[std::size_t(g) * 4];
+            auto pairOf = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(weighted + std::size_t(c[i]) * 8)); };
+            const int32_t* w = &weights[std::size_t(g) * 16];
+            __m256i even = _mm256_inserti128_si256(_mm256_castsi128_si256(pairOf(0)), pairOf(2), 1);
+            __m256i odd = _mm256_inserti128_si256(_mm256_castsi128_si256(pairOf(1)), pairOf(3), 1);
+            even = _mm256_srli_epi32(
+                _mm256_madd_epi16(_mm256_shuffle_epi8(even, interleave), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))), 14);
+            odd = _mm256_srli_epi32(
+                _mm256_madd_epi16(_mm256_shuffle_epi8(odd, interleave), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8))), 14);
+            __m256i src = _mm256_packs_epi32(even, odd);  // columns 0, 1 | 2, 3, a channel per 16 bits
+            if (faded) src = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(src, fade), k128), k257);
+            const int n = std::min(4, columns - 4 * g);
+            uint32_t* d = dst + 4 * g;
+            if constexpr (over) {
+                // A clear sample leaves the target as it is.
+                if (_mm256_testz_si256(src, src)) continue;
+                const __m128i was = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d))
+                                           : _mm_maskload_epi32(reinterpret_cast<const int*>(d), lanes(n));
+                const __m256i under = _mm256_sub_epi16(k255, _mm256_shuffle_epi8(src, alphas));
+                const __m256i kept = _mm256_mulhi_epu16(
+                    _mm256_adds_epu16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), under), k128), k257);
+                src = _mm256_add_epi16(src, kept);
+            }
+            const __m256i packed = _mm256_packus_epi16(src, src);
+            const __m128i four = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+            if (n == 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four);
+            else
+                _mm_maskstore_epi32(reinterpret_cast<int*>(d), lanes(n), four);
+        }
+    }
 }
 
 bool wideVectors = [] {
@@ -1241,8 +1362,8 @@ std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) cons
 // moved by whole pixels (k, j) with a translation of exactly t - M (k, j) samples every pixel
 // as before, so the image kept at the old place is the new one moved.
 const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
-                                                              const Box& at, pixman_image_t* source,
-                                                              pixman_image_t* mask, bool mayMake, bool worth) {
+                                                              const Box& at, const std::function<void(uint32_t*)>& draw,
+                                                              bool mayMake, bool worth) {
     auto found = scaled_.find(key);
     if (found == scaled_.end() && !worth) return nullptr;
     std::vector<Scaled>& kept = found != scaled_.end() ? found->second : scaled_[key];
@@ -1299,12 +1420,7 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
     s.pixels = std::move(buffer.pixels);
     s.bytes = buffer.bytes;
     scaledBytes_ += s.bytes;
-    PixmanImage image(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, at.width(), at.height(), s.pixels.get(),
-                                                        at.width() * 4));
-    // Over a clear image, which gives SRC's pixels: pixman's scaled OVER is twice as fast as its SRC.
-    std::memset(s.pixels.get(), 0, bytes);
-    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, image.image, at.x0, at.y0, 0, 0, 0, 0, at.width(),
-                             at.height());
+    draw(s.pixels.get());
     return &s;
 }
 
@@ -1993,6 +2109,14 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
         }
         PixmanImage opacityMask(quad.opacity < 255 ? createSolid(quad.opacity, false) : nullptr);
+#if defined(__x86_64__) && defined(__GNUC__)
+        // Our own filter gives pixman's bits for an upright scale, several pixels at a time.
+        std::optional<UprightScale> fast;
+        if (!pixelExact && wideVectors) {
+            const pixman_transform_t pt = toPixman(m);
+            if (steppable(pt)) fast = UprightScale{pixels, image.width, sx1 - sx0, sy1 - sy0, pt, quad.opacity};
+        }
+#endif
         if (!pixelExact && op && (bounded || !stencil) && caching_ && inScene_) {
             // The scaled image kept from an earlier frame, or made now for the whole of `ref`.
             pixman_transform_t pt = toPixman(m);
@@ -2002,8 +2126,19 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             uint64_t drawn = 0;
             eachPart(box, [&](const Box& part) { drawn += uint64_t(part.width()) * part.height(); });
             const bool worth = drawn * 2 >= uint64_t(ref.width()) * ref.height();
-            if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, src.image,
-                                                   opacityMask.image, makesScaled_ && worth, worth)) {
+            auto make = [&](uint32_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (fast) return scaleUpright<false>(*fast, ref.x0, ref.y0, ref.width(), ref.height(), out, ref.width());
+#endif
+                PixmanImage made(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, ref.width(), ref.height(), out,
+                                                                   ref.width() * 4));
+                // Over a clear image, which gives SRC's pixels: pixman's scaled OVER is twice as fast as its SRC.
+                std::memset(out, 0, static_cast<std::size_t>(ref.width()) * ref.height() * 4);
+                pixman_image_composite32(PIXMAN_OP_OVER, src.image, opacityMask.image, made.image, ref.x0, ref.y0, 0,
+                                         0, 0, 0, ref.width(), ref.height());
+            };
+            if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, make,
+                                                   makesScaled_ && worth, worth)) {
                 PixmanImage image(pixman_image_create_bits_no_clear(
                     PIXMAN_a8r8g8b8, ref.width(), ref.height(), scaled->pixels.get(),
                     ref.width() * 4));
@@ -2015,6 +2150,17 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
         }
         // The box is the quad here, so even unbounded operators touch only its pixels.
         if (op && !stencil) {
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (fast && *op == PIXMAN_OP_OVER) {
+                eachPart(box, [&](const Box& part) {
+                    touch(part);
+                    scaleUpright<true>(*fast, part.x0, part.y0, part.width(), part.height(),
+                                       &target_->pixels[static_cast<std::size_t>(part.y0) * target_->width + part.x0],
+                                       target_->width);
+                });
+                return;
+            }
+#endif
             eachPart(box, touch);
             pixman_image_composite32(*op, src.image, opacityMask.image, dest_, box.x0 + srcX, box.y0 + srcY, 0, 0,
                                      box.x0, box.y0, box.width(), box.height());

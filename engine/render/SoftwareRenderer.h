@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -185,9 +186,10 @@ private:
     [[nodiscard]] Spare takeBuffer(std::size_t bytes);
     void giveBack(Scaled& s);
     // The kept image for `key` at `at`, made now when `mayMake`, or when it was asked for before
-    // and not made; `worth` says an image would pay for itself (the quad is mostly drawn).
-    const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at, pixman_image_t* source,
-                              pixman_image_t* mask, bool mayMake, bool worth);
+    // and not made; `worth` says an image would pay for itself (the quad is mostly drawn). `draw`
+    // writes the quad's pixels at `at` into an image of that size.
+    const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at,
+                              const std::function<void(uint32_t*)>& draw, bool mayMake, bool worth);
     bool dropOldestScaled();
     void dropStaleScaled();
 

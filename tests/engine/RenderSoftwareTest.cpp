@@ -495,4 +495,84 @@ TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
     EXPECT_NE(std::count(one.begin(), one.end(), one[0]), std::ptrdiff_t(one.size())) << "something was drawn";
 }
 
+// Upright scales are filtered by our own code where the processor has 256-bit vectors and by
+// pixman otherwise: the bits must agree, for every scale, offset, opacity and edge.
+TEST_F(RenderTest, UprightScalesFilterAsPixmanDoes) {
+    if (!SoftwareRenderer::setWideVectors(true)) GTEST_SKIP() << "no 256-bit vectors here";
+    // A soft dot with clear corners and a hole, an opaque picture, and an atlas whose rects are
+    // drawn alone (texels past a rect must not bleed in).
+    Texture2D* dot = Texture2D::createWithImage(patternImage(37, 29, [](int x, int y) {
+        const double d = std::hypot(x - 18.0, y - 14.0);
+        const double a = d < 5 ? 0 : std::clamp(14.5 - d, 0.0, 1.0);
+        return premultiplied({double(30 + 6 * x), double(240 - 8 * y), double((x * y * 3) % 256), a * 255});
+    }));
+    Texture2D* opaque = Texture2D::createWithImage(patternImage(41, 33, [](int x, int y) {
+        return premultiplied({double((x * 13) % 256), double((y * 17) % 256), double((x ^ y) * 5 % 256), 255});
+    }));
+    Texture2D* atlas = Texture2D::createWithImage(patternImage(64, 48, [](int x, int y) {
+        return premultiplied({double(x * 4), double(y * 5), double(x < 32 ? 250 : 10), double(x < 32 ? 255 : 90 + y)});
+    }));
+    Texture2D* ground = Texture2D::createWithImage(patternImage(160, 120, [](int x, int y) {
+        return premultiplied({double(x), double(y * 2), double((x * y) & 255), double(100 + (x + y) % 156)});
+    }));
+    std::vector<DrawQuad> quads;
+    DrawQuad back;
+    back.texture = ground;
+    back.rect = Rect(0, 0, 160, 120);
+    quads.push_back(back);
+    struct Case {
+        Texture2D* texture;
+        Rect rect;
+        float sx, sy, x, y;
+        uint8_t opacity;
+        Color3B color;
+    };
+    const Color3B white(255, 255, 255), tint(250, 180, 90);
+    const Case cases[] = {
+        // Squeezed and stretched a little, as every layer of a level is.
+        {dot, Rect(0, 0, 37, 29), 1.03f, 0.8f, 3.3f, 5.7f, 255, white},
+        {dot, Rect(0, 0, 37, 29), 1.0f, 1.39f, 50.0f, 4.25f, 255, white},
+        // Shrunk hard and blown up, faded and tinted.
+        {dot, Rect(0, 0, 37, 29), 0.31f, 0.27f, 100.6f, 8.1f, 200, white},
+        {dot, Rect(0, 0, 37, 29), 3.7f, 2.9f, 70.2f, 40.9f, 120, tint},
+        {opaque, Rect(0, 0, 41, 33), 1.51f, 0.77f, 10.45f, 60.3f, 255, white},
+        {opaque, Rect(0, 0, 41, 33), 0.66f, 1.21f, 120.1f, 70.8f, 77, tint},
+        // Rects of an atlas, one on each side of its seam.
+        {atlas, Rect(0, 0, 32, 48), 1.13f, 0.93f, 20.7f, 80.2f, 255, white},
+        {atlas, Rect(32, 0, 32, 48), 0.87f, 1.07f, 55.3f, 75.6f, 230, white},
+        // Off the target's edges, so that rows and columns start and end clamped.
+        {dot, Rect(0, 0, 37, 29), 1.9f, 1.7f, -20.4f, -11.6f, 255, white},
+        {opaque, Rect(0, 0, 41, 33), 1.2f, 1.1f, 140.8f, 100.3f, 255, white},
+    };
+    for (const Case& c : cases) {
+        DrawQuad q;
+        q.texture = c.texture;
+        q.rect = c.rect;
+        q.transform = {c.sx, 0, 0, c.sy, c.x, c.y};
+        q.opacity = c.opacity;
+        q.color = c.color;
+        quads.push_back(q);
+    }
+    // Every width from one pixel to a few groups, so that rows end at each place in a group.
+    for (int w = 1; w <= 11; ++w) {
+        DrawQuad q;
+        q.texture = dot;
+        q.rect = Rect(0, 0, 37, 29);
+        q.transform = {float(w) / 37.0f + 0.013f, 0, 0, 0.4f, 3.5f + 13.0f * float(w), 100.2f};
+        q.opacity = uint8_t(w % 2 ? 255 : 150);
+        quads.push_back(q);
+    }
+    auto draw = [&](bool ours) {
+        SoftwareRenderer::setWideVectors(ours);
+        SoftwareRenderer r(160, 120);
+        for (const DrawQuad& q : quads) r.drawQuad(q);
+        return r.surface().pixels;
+    };
+    const std::vector<uint32_t> pixman = draw(false), ours = draw(true);
+    SoftwareRenderer::setWideVectors(true);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < pixman.size(); ++i) differing += pixman[i] != ours[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 }  // namespace
