@@ -624,7 +624,11 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
     const bool faded = s.opacity != 255;
     const __m256i fade = _mm256_set1_epi16(short(s.opacity));
     auto lanes = [](int n) { return _mm_setr_epi32(-1, n > 1 ? -1 : 0, n > 2 ? -1 : 0, n > 3 ? -1 : 0); };
+    // Locals, not the thread's vectors, inside the loops: each use of those would look them up.
     const char* weighted = reinterpret_cast<const char*>(line.data());
+    uint64_t* weightedRow = line.data();
+    const int32_t* columnAt = at.data();
+    const int32_t* columnWeights = weights.data();
     int rowsAbove = -1, rowsBelow = -1, weightAbove = -1;
     for (int j = 0; j < rows; ++j) {
         const int64_t v = v0 + dv * j;
@@ -645,16 +649,16 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
                                           : _mm_maskload_epi32(reinterpret_cast<const int*>(rb + t), lanes(n));
                 const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(pa), wa),
                                                      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(pb), wb));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(&line[std::size_t(t) + 1]), sum);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(weightedRow + t + 1), sum);
             }
-            line[0] = line[1];
-            line[std::size_t(width) + 1] = line[std::size_t(width)];
+            weightedRow[0] = weightedRow[1];
+            weightedRow[width + 1] = weightedRow[width];
         }
         uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
         for (int g = 0; g < groups; ++g) {
-            const int32_t* c = &at[std::size_t(g) * 4];
+            const int32_t* c = columnAt + std::size_t(g) * 4;
             auto pairOf = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(weighted + std::size_t(c[i]) * 8)); };
-            const int32_t* w = &weights[std::size_t(g) * 16];
+            const int32_t* w = columnWeights + std::size_t(g) * 16;
             __m256i even = _mm256_inserti128_si256(_mm256_castsi128_si256(pairOf(0)), pairOf(2), 1);
             __m256i odd = _mm256_inserti128_si256(_mm256_castsi128_si256(pairOf(1)), pairOf(3), 1);
             even = _mm256_srli_epi32(
