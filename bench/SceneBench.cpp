@@ -5,6 +5,9 @@
 //   step           the frame after one 1/60 s step of the game (the step itself is not timed)
 //   still          a frame in which nothing changed
 //   full_uncached  a whole redraw with every renderer cache switched off
+// step's counter of_full is its time over that of a whole redraw of each of its frames, drawn
+// right after it by a second renderer: the two are taken at the same moments, so the machine's
+// load moves them together.
 // full, step and full_uncached play the same kFrames steps from the same start, so they time the
 // same frames: a scene's particles and hints come and go as it plays, and a whole redraw of the
 // scene as it was first built would be a different picture from the ones the steps draw.
@@ -12,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -146,6 +150,15 @@ void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
     SoftwareRenderer renderer(int(size.width), int(size.height));
     renderer.setCaching(way != Way::FullUncached);
     renderer.renderScene(scene);
+    // A step also has each frame redrawn whole by a renderer of its own, right after it, so that
+    // `of_full` compares the two at the same moments whatever else the machine is doing.
+    std::unique_ptr<SoftwareRenderer> whole;
+    if (way == Way::Step) {
+        whole = std::make_unique<SoftwareRenderer>(int(size.width), int(size.height));
+        whole->renderScene(scene);
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration stepTime{}, wholeTime{};
     double changedPixels = 0;
     for (auto _ : state) {
         if (way != Way::Still) {
@@ -155,11 +168,25 @@ void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
             state.ResumeTiming();
         }
         if (way == Way::Full) renderer.invalidate();
+        const Clock::time_point start = Clock::now();
         renderer.renderScene(scene);
         benchmark::DoNotOptimize(renderer.surface().pixels.data());
         benchmark::ClobberMemory();
+        if (whole) {
+            state.PauseTiming();
+            const Clock::time_point stepped = Clock::now();
+            stepTime += stepped - start;
+            whole->invalidate();
+            whole->renderScene(scene);
+            benchmark::DoNotOptimize(whole->surface().pixels.data());
+            benchmark::ClobberMemory();
+            wholeTime += Clock::now() - stepped;
+            state.ResumeTiming();
+        }
         for (const SoftwareRenderer::Box& b : renderer.changedBoxes()) changedPixels += double(b.width()) * b.height();
     }
+    if (whole && wholeTime.count() > 0)
+        state.counters["of_full"] = std::chrono::duration<double>(stepTime) / std::chrono::duration<double>(wholeTime);
     const double frames = double(state.iterations());
     state.counters["quads"] = double(renderer.stats().quadsDrawn) / (frames + 1);
     // The share of the window redrawn per frame.
