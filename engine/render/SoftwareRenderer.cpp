@@ -424,13 +424,13 @@ FONDELIX_AVX2 inline __m256i div255x(__m256i x) {
 }
 
 // Two pixels' texels, a channel per 16-bit lane, weighted by the weights `pick` chooses; the
-// channels come out as 32-bit lanes.
-FONDELIX_AVX2 inline __m256i bilinearHalf(__m256i top, __m256i bottom, __m256i wy32, __m256i wxPair, __m256i pick) {
-    __m256i wy = _mm256_permutevar8x32_epi32(wy32, pick);
-    wy = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-    __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(_mm256_set1_epi16(256), wy)),
-                                 _mm256_mullo_epi16(bottom, wy));
-    s = _mm256_srli_epi16(s, 8);
+// channels come out as 32-bit lanes. `wy128` is each pixel's row weight times 128 in both of
+// its 16-bit halves: (t (256 - w) + b w) >> 8 is t + ((b - t) w >> 8), and the multiply high of
+// 2 (b - t) by 128 w gives that last term, floor and sign included.
+FONDELIX_AVX2 inline __m256i bilinearHalf(__m256i top, __m256i bottom, __m256i wy128, __m256i wxPair, __m256i pick) {
+    const __m256i wy = _mm256_permutevar8x32_epi32(wy128, pick);
+    const __m256i s =
+        _mm256_add_epi16(top, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(bottom, top), 1), wy));
     return _mm256_srli_epi32(_mm256_madd_epi16(s, _mm256_permutevar8x32_epi32(wxPair, pick)), 8);
 }
 
@@ -524,14 +524,15 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
         if (_mm256_testz_si256(_mm256_or_si256(top, bottom), _mm256_or_si256(top, bottom))) continue;
         const __m256i t = _mm256_shuffle_epi8(top, interleave), b = _mm256_shuffle_epi8(bottom, interleave);
         // Weights as 16-bit lanes, each pixel's over its own lanes.
-        const __m256i wy32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(gv, 8), lowByte));
+        const __m128i wy = _mm_and_si128(_mm_srli_epi32(gv, 1), _mm_set1_epi32(0xff << 7));
+        const __m256i wy128 = _mm256_castsi128_si256(_mm_or_si128(wy, _mm_slli_epi32(wy, 16)));
         const __m256i wx32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(gu, 8), lowByte));
         const __m256i wxPair =
             _mm256_or_si256(_mm256_slli_epi32(wx32, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), wx32));
         const __m256i even =
-            bilinearHalf(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), wy32, wxPair, evens);
+            bilinearHalf(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), wy128, wxPair, evens);
         const __m256i odd =
-            bilinearHalf(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), wy32, wxPair, odds);
+            bilinearHalf(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), wy128, wxPair, odds);
         __m256i p = _mm256_packs_epi32(even, odd);  // pixels 0, 1 | 2, 3, a channel per 16-bit lane
         if (modulated) p = div255x(_mm256_mullo_epi16(p, by));
         const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xff), 0xff);
