@@ -1124,6 +1124,8 @@ public:
         add(std::move(op));
     }
     void popStencil() override { add(Op(Op::Kind::PopStencil)); }
+    // How many calls from the start were the last frame's, as they were.
+    [[nodiscard]] std::size_t repeated() const { return repeated_; }
     // Whether the frame drew exactly what the last one did; otherwise the ops hold the frame.
     bool finish() {
         if (!last_) return false;
@@ -1222,10 +1224,16 @@ uint64_t SoftwareRenderer::Op::hash() const {
 
 // Greedy, in order: an op that differs is looked for a little further on either side, so that
 // ops added or removed (a particle born, a sprite shown) leave the ones after them paired.
-void SoftwareRenderer::matchOps() {
+void SoftwareRenderer::matchOps(std::size_t repeated) {
     std::vector<Placed>&a = next_.placed, &b = last_.placed;
     const std::vector<Op>&x = next_.ops, &y = last_.ops;
     for (Placed& p : b) p.match = -1;
+    // The ops the recorder found repeated pair as they stand; nothing before them is looked at again.
+    repeated = std::min({repeated, x.size(), y.size()});
+    for (std::size_t k = 0; k < repeated; ++k) {
+        a[k].match = int(k);
+        b[k].match = int(k);
+    }
     // In order, ops are compared as they are; hashes are taken only for the look-ahead.
     auto hashOf = [](const Op& op, Placed& p) {
         if (!p.hashed) {
@@ -1241,9 +1249,9 @@ void SoftwareRenderer::matchOps() {
     bool tabled = false;
     auto table = [&](std::vector<uint64_t>& t, const std::vector<Op>& ops, std::vector<Placed>& places) {
         std::size_t size = 16;
-        while (size < 2 * ops.size()) size *= 2;
+        while (size < 2 * (ops.size() - repeated)) size *= 2;
         t.assign(size, 0);
-        for (std::size_t k = 0; k < ops.size(); ++k) {
+        for (std::size_t k = repeated; k < ops.size(); ++k) {
             const uint64_t h = hashOf(ops[k], places[k]) | 1;
             std::size_t at = std::size_t(h >> 7) & (size - 1);
             while (t[at] != 0 && t[at] != h) at = (at + 1) & (size - 1);
@@ -1258,7 +1266,7 @@ void SoftwareRenderer::matchOps() {
         }
     };
     constexpr std::size_t kLook = 48;
-    std::size_t i = 0, j = 0;
+    std::size_t i = repeated, j = repeated;
     while (i < x.size() && j < y.size()) {
         if (x[i] == y[j]) {
             a[i].match = int(j);
@@ -1495,7 +1503,7 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     }
     next_.placed.assign(next_.ops.size(), {});
     ++frame_;
-    if (last_.valid) matchOps();
+    if (last_.valid) matchOps(recorder.repeated());
     placeOps();
 
     // What may show differently: where the quads that changed, came or went land, now or before.

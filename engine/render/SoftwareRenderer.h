@@ -212,8 +212,9 @@ private:
     [[nodiscard]] int tileRows() const { return (target_->height + kTile - 1) / kTile; }
 
     void renderCached(Scene* scene);
-    // Pairs the ops of next_ with the same ops of last_, in order.
-    void matchOps();
+    // Pairs the ops of next_ with the same ops of last_, in order; the first `repeated` of each
+    // are known to be the same.
+    void matchOps(std::size_t repeated);
     // Clips, stencils and footprints of next_'s ops, and which ops draw as last frame did.
     void placeOps();
     [[nodiscard]] Box footprint(const DrawQuad& quad, const Box& clip) const;
