@@ -1726,11 +1726,14 @@ std::size_t SoftwareRenderer::keepBottom() {
 void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first, std::size_t end) {
     const std::vector<Op>& ops = next_.ops;
     std::vector<Placed>& placed = next_.placed;
+    // Whether `f` meets the damage: the first rectangle it meets answers.
     auto damaged = [&](const Box& f) {
         if (f.intersect(reach_).empty()) return false;
-        bool any = false;
-        eachDamaged(f, [&](const Box&) { any = true; });
-        return any;
+        const std::vector<Box>& rects = *damage_;
+        auto it = std::partition_point(rects.begin(), rects.end(), [&](const Box& r) { return r.y1 <= f.y0; });
+        for (; it != rects.end() && it->y0 < f.y1; ++it)
+            if (!f.intersect(*it).empty()) return true;
+        return false;
     };
     std::vector<uint8_t> drawn(ops.size(), 0);
     // What changed is drawn whole, inside the damage anyway: only what is drawn as before, and
