@@ -1689,28 +1689,37 @@ std::size_t SoftwareRenderer::keepBottom() {
         bottom_.ops.assign(ops.begin(), ops.begin() + std::ptrdiff_t(steady));
         bottom_.filled.assign(static_cast<std::size_t>(tileColumns()) * tileRows(), 0);
         bottom_.valid = true;
+        bottom_.frames = 0;
+        bottom_.whole = false;
     }
     if (!bottom_.valid) return 0;
+    if (bottom_.whole) return bottom_.ops.size();
 
     // The layers are drawn into their image only where a frame needs them (its changed tiles),
-    // a tile at a time.
+    // a tile at a time, until they have lasted a while: then wherever they are still missing,
+    // which costs less than a little every frame for as long as they last.
     std::vector<pixman_box32_t> missing;
     const int columns = tileColumns();
-    for (const Box& b : changed_) {
-        const int tx0 = b.x0 / kTile, tx1 = (b.x1 - 1) / kTile;
-        for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty) {
-            uint8_t* row = &bottom_.filled[static_cast<std::size_t>(ty) * columns];
-            for (int tx = tx0; tx <= tx1;) {
-                if (row[tx]) {
-                    ++tx;
-                    continue;
-                }
-                const int start = tx;
-                for (; tx <= tx1 && !row[tx]; ++tx) row[tx] = 1;
-                missing.push_back({start * kTile, ty * kTile, std::min(tx * kTile, target_->width),
-                                   std::min((ty + 1) * kTile, target_->height)});
+    // The tiles of row `ty` in [tx0, tx1] not drawn yet, in runs, now counted as drawn.
+    auto claim = [&](int ty, int tx0, int tx1) {
+        uint8_t* row = &bottom_.filled[static_cast<std::size_t>(ty) * columns];
+        for (int tx = tx0; tx <= tx1;) {
+            if (row[tx]) {
+                ++tx;
+                continue;
             }
+            const int start = tx;
+            for (; tx <= tx1 && !row[tx]; ++tx) row[tx] = 1;
+            missing.push_back({start * kTile, ty * kTile, std::min(tx * kTile, target_->width),
+                               std::min((ty + 1) * kTile, target_->height)});
         }
+    };
+    if (++bottom_.frames >= kBottomWholeFrames) {
+        for (int ty = 0; ty < tileRows(); ++ty) claim(ty, 0, columns - 1);
+        bottom_.whole = true;
+    } else {
+        for (const Box& b : changed_)
+            for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty) claim(ty, b.x0 / kTile, (b.x1 - 1) / kTile);
     }
     if (!missing.empty()) {
         Image* frame = target_;

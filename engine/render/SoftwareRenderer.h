@@ -201,8 +201,12 @@ private:
         Image image;
         std::vector<Op> ops;
         std::vector<uint8_t> filled;  // the tiles of the image drawn so far
+        int frames = 0;               // frames served since made
+        bool whole = false;           // every tile drawn
     };
     static constexpr int kBottomSteadyFrames = 3;
+    // Frames after which kept layers that still stand are drawn wherever they are missing, at once.
+    static constexpr int kBottomWholeFrames = 60;
     // Frames more layers must stand still before the kept ones are made again to hold them.
     static constexpr int kBottomGrowFrames = 30;
     // How many of next_'s first ops the kept bottom layers hold, after making or dropping them
