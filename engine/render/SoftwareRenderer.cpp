@@ -1170,17 +1170,20 @@ void SoftwareRenderer::replay(Renderer& into, const std::vector<Op>& ops) {
     }
 }
 
-SoftwareRenderer::Box SoftwareRenderer::footprint(const DrawQuad& drawn, const Box& clip) const {
-    DrawQuad quad = drawn;
-    Vec2 corners[4];
-    Box box;
+SoftwareRenderer::Box SoftwareRenderer::footprint(const DrawQuad& drawn, const Box& clip,
+                                                  Placement* placement) const {
+    Placement own;
+    Placement& p = placement ? *placement : own;
+    p.quad = drawn;
+    p.placed = false;
     // A quad off its clip needs no pixels, so it is not trimmed to them either.
     if (drawn.texture && !drawn.texture->isDecoded()) {
-        if (!placeQuad(quad, corners, box, false) || box.intersect(clip).empty()) return {};
-        quad = drawn;
+        if (!placeQuad(p.quad, p.corners, p.box, false) || p.box.intersect(clip).empty()) return {};
+        p.quad = drawn;
     }
-    if (!placeQuad(quad, corners, box)) return {};
-    return box.intersect(clip);
+    if (!placeQuad(p.quad, p.corners, p.box)) return {};
+    p.placed = true;
+    return p.box.intersect(clip);
 }
 
 namespace {
@@ -1357,7 +1360,13 @@ void SoftwareRenderer::placeOps() {
         if (placeQuad(rough, corners, box, false) && !box.intersect(placed[i].clip).empty()) shown.push_back(q.texture);
     }
     Texture2D::decodeAll(shown);
-    for (std::size_t i : fresh) placed[i].footprint = footprint(ops[i].quad, placed[i].clip);
+    // Kept for the replay, which would place the same quads again.
+    placements_.resize(fresh.size());
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        Placed& p = placed[fresh[k]];
+        p.footprint = footprint(ops[fresh[k]].quad, p.clip, &placements_[k]);
+        p.placement = int(k);
+    }
 }
 
 // --- scaled images ------------------------------------------------------------------------
@@ -1775,7 +1784,9 @@ void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first, std::si
                 makesScaled_ = wholeFrame || placed[i].kept;
                 // Where a quad that changed lands is damage through and through: it is drawn whole.
                 insideDamage_ = !placed[i].kept;
+                placedAhead_ = placed[i].placement >= 0 ? &placements_[std::size_t(placed[i].placement)] : nullptr;
                 drawQuad(op.quad);
+                placedAhead_ = nullptr;
                 insideDamage_ = false;
                 break;
             case Op::Kind::PushClip: pushClipRect(op.clip); break;
@@ -1985,11 +1996,23 @@ bool SoftwareRenderer::placeQuad(DrawQuad& quad, Vec2 corners[4], Box& box, bool
 void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
     bindTarget();
     if (!inScene_) last_.valid = false;
-    DrawQuad quad = drawn;
-    if (quad.texture && quad.texture == selfTexture_ && selfBefore_) quad.texture = selfBefore_;
+    // A replayed quad placed when its frame was matched is not placed again.
+    const Placement* ahead = placedAhead_;
+    placedAhead_ = nullptr;
+    if (ahead && !dest_) ahead = nullptr;
+    DrawQuad quad = ahead ? ahead->quad : drawn;
+    if (quad.texture && quad.texture == selfTexture_ && selfBefore_) {
+        ahead = nullptr;
+        quad = drawn;
+        quad.texture = selfBefore_;
+    }
     Vec2 corners[4];
     Box box;
-    if (!dest_ || !placeQuad(quad, corners, box)) {
+    if (ahead) {
+        std::copy(std::begin(ahead->corners), std::end(ahead->corners), corners);
+        box = ahead->box;
+    }
+    if (!dest_ || (ahead ? !ahead->placed : !placeQuad(quad, corners, box))) {
         ++stats_.quadsSkipped;
         return;
     }

@@ -148,6 +148,7 @@ private:
         int match = -1;          // the same op in the other frame
         bool kept = false;       // drawn as in the other frame: same op, same clip and stencil
         bool touched = false;    // a stencil push: some quad inside it is redrawn
+        int placement = -1;      // a quad placed this frame: its entry in placements_
     };
     struct Frame {
         bool valid = false;
@@ -221,7 +222,15 @@ private:
     void matchOps(std::size_t repeated);
     // Clips, stencils and footprints of next_'s ops, and which ops draw as last frame did.
     void placeOps();
-    [[nodiscard]] Box footprint(const DrawQuad& quad, const Box& clip) const;
+    // Where a quad lands: its placement (trimmed quad, corners, box; `placed` false when it draws
+    // nothing) and its footprint inside `clip`, which is returned.
+    struct Placement {
+        DrawQuad quad;
+        Vec2 corners[4];
+        Box box;
+        bool placed = false;
+    };
+    Box footprint(const DrawQuad& quad, const Box& clip, Placement* placement = nullptr) const;
     [[nodiscard]] Box clipBoxOf(const Rect& rect, const Box& outer) const;
     void replay(Renderer& into, const std::vector<Op>& ops);
     // Draws next_'s ops [first, end) again inside damage_: ops that touch none of it are left out.
@@ -283,6 +292,9 @@ private:
     bool insideDamage_ = false;                 // the quad drawn now lies wholly inside the damage
     std::vector<Box> damageRects_;
     std::vector<uint64_t> nextHashes_, lastHashes_;  // matchOps' tables
+    // The placements of next_'s quads found this frame, and the one the quad being replayed has.
+    std::vector<Placement> placements_;
+    const Placement* placedAhead_ = nullptr;
     std::vector<Box> spans_;                   // coverSpots' spans of each row of tiles
     std::vector<int> bandStart_, bandFill_;
     uint64_t frame_ = 0;
