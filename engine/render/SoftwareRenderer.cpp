@@ -49,6 +49,12 @@ struct TextureState {
         std::vector<uint32_t> pixels;  // rows of rect.width() + 2
     };
     std::vector<Padded> padded;
+    // Each row's runs of texels that are not all zero, as [start, end) pairs from runs[runAt[y]]
+    // to runs[runAt[y + 1]]: what lies between them adds nothing under a bounded blend.
+    // Found the first time an upright scale asks for them.
+    std::vector<uint32_t> runAt;
+    std::vector<uint16_t> runs;
+    bool runsFound = false;
     uint64_t uses = 0;
 };
 
@@ -56,6 +62,36 @@ constexpr std::size_t kMaxTints = 4;
 constexpr std::size_t kMaxPadded = 4;
 // Larger rects are clamped texel by texel at their edges rather than copied.
 constexpr int kMaxPaddedTexels = 256 * 256;
+
+// A row with more runs than this keeps one, from its first texel to its last.
+constexpr std::size_t kMaxRunsPerRow = 8;
+
+void findRuns(const Image& image, TextureState& state) {
+    if (state.runsFound) return;
+    state.runsFound = true;
+    state.runAt.assign(static_cast<std::size_t>(image.height) + 1, 0);
+    state.runs.clear();
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
+        const std::size_t first = state.runs.size();
+        for (int x = 0; x < image.width;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width && row[x] != 0) ++x;
+            state.runs.push_back(uint16_t(start));
+            state.runs.push_back(uint16_t(x));
+        }
+        if (state.runs.size() - first > 2 * kMaxRunsPerRow) {
+            const uint16_t end = state.runs.back();
+            state.runs.resize(first + 2);
+            state.runs[first + 1] = end;
+        }
+        state.runAt[std::size_t(y) + 1] = uint32_t(state.runs.size());
+    }
+}
 
 TextureState& stateOf(const Texture2D* texture) {
     auto* state = static_cast<TextureState*>(texture->getRendererData());
@@ -90,6 +126,7 @@ TextureState& stateOf(const Texture2D* texture) {
         }
         state->opaque = opaque;
         state->visible = SoftwareRenderer::Box{x0, y0, x1, y1}.intersect({0, 0, image.width, image.height});
+        state->runsFound = false;
     }
     ++state->uses;
     return *state;
@@ -574,6 +611,11 @@ struct UprightScale {
     int stride, width, height;
     pixman_transform_t transform;  // target pixel centres to texels, as pixman is given it
     uint32_t opacity;              // 255 for none
+    // The texture's runs of texels that are not clear (see TextureState), and the rect's corner
+    // in it; without them every sample is taken.
+    const uint32_t* runAt = nullptr;
+    const uint16_t* runs = nullptr;
+    int runX = 0, runY = 0;
 };
 
 // Only a scale without turning or mirroring, with rows and columns stepping by whole fixed-point
@@ -584,7 +626,8 @@ bool steppable(const pixman_transform_t& t) {
 }
 
 // Target pixels [x0, x0 + columns) x [y0, y0 + rows) into `out` (rows of `outStride`): blended
-// over what is there, or (`over` false) written as they are.
+// over what is there, or (`over` false) written as they are. Groups of samples whose texels are
+// all clear are not taken (blended, they change nothing; written, they are clear).
 template <bool over>
 FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int columns, int rows, uint32_t* out,
                                 int outStride) {
@@ -599,7 +642,7 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
     // Each column's left texel (from -1, so that both texels of a pair are side by side in
     // `line`, the edges repeated) and its weights, in groups of four: columns 0 and 2 in one
     // register's halves, 1 and 3 in another's. A short last group repeats its last column.
-    thread_local std::vector<int32_t> at, weights;
+    thread_local std::vector<int32_t> at, weights, spans;
     thread_local std::vector<uint64_t> line;  // a texel's two rows weighted, a channel per 16 bits
     const int groups = (columns + 3) / 4;
     at.resize(static_cast<std::size_t>(groups) * 4);
@@ -613,9 +656,7 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
         int32_t* w = &weights[std::size_t(k / 4) * 16 + std::size_t(kSlot[k % 4])];
         w[0] = w[1] = w[2] = w[3] = pair;
     }
-    const int first = texelOf(u0), last = texelOf(u0 + du * (columns - 1));
     line.resize(static_cast<std::size_t>(width) + 6);
-    const int t0 = std::max(first, 0), t1 = std::min(last + 1, width - 1);
 
     const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
                                                 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
@@ -630,15 +671,62 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
     uint64_t* weightedRow = line.data();
     const int32_t* columnAt = at.data();
     const int32_t* columnWeights = weights.data();
+
+    // The groups a row takes, as [first, end) pairs in `spans`: those whose columns sample a run of
+    // either texel row (a sample reads its left texel and the next).
+    auto takeSpans = [&](int a, int b) {
+        spans.clear();
+        if (!s.runAt) {
+            spans.push_back(0);
+            spans.push_back(groups);
+            return;
+        }
+        const uint16_t *ra = s.runs + s.runAt[s.runY + a], *ea = s.runs + s.runAt[s.runY + a + 1];
+        const uint16_t *rb = s.runs + s.runAt[s.runY + b], *eb = s.runs + s.runAt[s.runY + b + 1];
+        while (ra != ea || rb != eb) {
+            const uint16_t*& r = (rb == eb || (ra != ea && ra[0] <= rb[0])) ? ra : rb;
+            const int r0 = std::max(int(r[0]) - s.runX, 0), r1 = std::min(int(r[1]) - s.runX, width);
+            r += 2;
+            if (r0 >= r1) continue;
+            // Columns whose left texel lies in [r0 - 1, r1 - 1]: `at` holds texel + 1, never falling.
+            const int k0 = int(std::lower_bound(columnAt, columnAt + columns, r0) - columnAt);
+            const int k1 = int(std::upper_bound(columnAt, columnAt + columns, r1) - columnAt);
+            if (k0 >= k1) continue;
+            const int g0 = k0 / 4, g1 = (k1 + 3) / 4;
+            if (!spans.empty() && g0 <= spans.back())
+                spans.back() = std::max(spans.back(), g1);
+            else {
+                spans.push_back(g0);
+                spans.push_back(g1);
+            }
+        }
+    };
+    auto clearColumns = [&](uint32_t* dst, int from, int to) {
+        if constexpr (!over) {
+            if (to > from) std::memset(dst + from, 0, static_cast<std::size_t>(to - from) * 4);
+        }
+    };
+
     int rowsAbove = -1, rowsBelow = -1, weightAbove = -1;
     for (int j = 0; j < rows; ++j) {
         const int64_t v = v0 + dv * j;
         const int y = int(std::clamp<int64_t>(v >> 16, -1, height - 1));
         const int a = std::max(y, 0), b = std::min(y + 1, height - 1), wy = int((v >> 9) & 0x7f);
-        if (a != rowsAbove || b != rowsBelow || wy != weightAbove) {
-            rowsAbove = a;
-            rowsBelow = b;
-            weightAbove = wy;
+        uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
+        // The rows and weight of the row above again: the same groups, and `line` as it is.
+        const bool again = a == rowsAbove && b == rowsBelow && wy == weightAbove;
+        rowsAbove = a;
+        rowsBelow = b;
+        weightAbove = wy;
+        if (!again) takeSpans(a, b);
+        if (spans.empty()) {
+            clearColumns(dst, 0, columns);
+            continue;
+        }
+        if (!again) {
+            // The texels the groups read, from the first group's left texel to the last one's right.
+            const int t0 = std::max(columnAt[std::size_t(spans.front()) * 4] - 1, 0);
+            const int t1 = std::min(int(columnAt[std::size_t(spans.back()) * 4 - 1]), width - 1);
             const uint32_t* ra = s.pixels + static_cast<std::size_t>(a) * s.stride;
             const uint32_t* rb = s.pixels + static_cast<std::size_t>(b) * s.stride;
             const __m256i wa = _mm256_set1_epi16(short(128 - wy)), wb = _mm256_set1_epi16(short(wy));
@@ -655,38 +743,52 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
             weightedRow[0] = weightedRow[1];
             weightedRow[width + 1] = weightedRow[width];
         }
-        uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
-        for (int g = 0; g < groups; ++g) {
-            const int32_t* c = columnAt + std::size_t(g) * 4;
-            auto pairOf = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(weighted + std::size_t(c[i]) * 8)); };
-            const int32_t* w = columnWeights + std::size_t(g) * 16;
-            __m256i even = _mm256_inserti128_si256(_mm256_castsi128_si256(pairOf(0)), pairOf(2), 1);
-            __m256i odd = _mm256_inserti128_si256(_mm256_castsi128_si256(pairOf(1)), pairOf(3), 1);
-            even = _mm256_srli_epi32(
-                _mm256_madd_epi16(_mm256_shuffle_epi8(even, interleave), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))), 14);
-            odd = _mm256_srli_epi32(
-                _mm256_madd_epi16(_mm256_shuffle_epi8(odd, interleave), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8))), 14);
-            __m256i src = _mm256_packs_epi32(even, odd);  // columns 0, 1 | 2, 3, a channel per 16 bits
-            if (faded) src = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(src, fade), k128), k257);
-            const int n = std::min(4, columns - 4 * g);
-            uint32_t* d = dst + 4 * g;
-            if constexpr (over) {
-                // A clear sample leaves the target as it is.
-                if (_mm256_testz_si256(src, src)) continue;
-                const __m128i was = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d))
-                                           : _mm_maskload_epi32(reinterpret_cast<const int*>(d), lanes(n));
-                const __m256i under = _mm256_sub_epi16(k255, _mm256_shuffle_epi8(src, alphas));
-                const __m256i kept = _mm256_mulhi_epu16(
-                    _mm256_adds_epu16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), under), k128), k257);
-                src = _mm256_add_epi16(src, kept);
+        int cleared = 0;  // columns before it are written (or cleared)
+        for (std::size_t r = 0; r < spans.size(); r += 2) {
+            clearColumns(dst, cleared, std::min(spans[r] * 4, columns));
+            cleared = std::min(spans[r + 1] * 4, columns);
+            for (int g = spans[r]; g < spans[r + 1]; ++g) {
+                const int32_t* c = columnAt + std::size_t(g) * 4;
+                auto pairOf = [&](int i) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(weighted + std::size_t(c[i]) * 8));
+                };
+                const int32_t* w = columnWeights + std::size_t(g) * 16;
+                const int n = std::min(4, columns - 4 * g);
+                uint32_t* d = dst + 4 * g;
+                __m256i even = _mm256_inserti128_si256(_mm256_castsi128_si256(pairOf(0)), pairOf(2), 1);
+                __m256i odd = _mm256_inserti128_si256(_mm256_castsi128_si256(pairOf(1)), pairOf(3), 1);
+                if (_mm256_testz_si256(_mm256_or_si256(even, odd), _mm256_or_si256(even, odd))) {
+                    // Clear texels: nothing to blend, or a clear group to write.
+                    if constexpr (!over) clearColumns(d, 0, n);
+                    continue;
+                }
+                even = _mm256_srli_epi32(
+                    _mm256_madd_epi16(_mm256_shuffle_epi8(even, interleave),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))),
+                    14);
+                odd = _mm256_srli_epi32(
+                    _mm256_madd_epi16(_mm256_shuffle_epi8(odd, interleave),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8))),
+                    14);
+                __m256i src = _mm256_packs_epi32(even, odd);  // columns 0, 1 | 2, 3, a channel per 16 bits
+                if (faded) src = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(src, fade), k128), k257);
+                if constexpr (over) {
+                    const __m128i was = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d))
+                                               : _mm_maskload_epi32(reinterpret_cast<const int*>(d), lanes(n));
+                    const __m256i under = _mm256_sub_epi16(k255, _mm256_shuffle_epi8(src, alphas));
+                    const __m256i kept = _mm256_mulhi_epu16(
+                        _mm256_adds_epu16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), under), k128), k257);
+                    src = _mm256_add_epi16(src, kept);
+                }
+                const __m256i packed = _mm256_packus_epi16(src, src);
+                const __m128i four = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+                if (n == 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four);
+                else
+                    _mm_maskstore_epi32(reinterpret_cast<int*>(d), lanes(n), four);
             }
-            const __m256i packed = _mm256_packus_epi16(src, src);
-            const __m128i four = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
-            if (n == 4)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four);
-            else
-                _mm_maskstore_epi32(reinterpret_cast<int*>(d), lanes(n), four);
         }
+        clearColumns(dst, cleared, columns);
     }
 }
 
@@ -2162,7 +2264,11 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
         std::optional<UprightScale> fast;
         if (!pixelExact && wideVectors) {
             const pixman_transform_t pt = toPixman(m);
-            if (steppable(pt)) fast = UprightScale{pixels, image.width, sx1 - sx0, sy1 - sy0, pt, quad.opacity};
+            if (steppable(pt)) {
+                findRuns(image, state);
+                fast = UprightScale{pixels,       image.width,       sx1 - sx0,  sy1 - sy0, pt, quad.opacity,
+                                    state.runAt.data(), state.runs.data(), sx0,        sy0};
+            }
         }
 #endif
         if (!pixelExact && op && (bounded || !stencil) && caching_ && inScene_) {
