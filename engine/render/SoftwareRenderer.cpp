@@ -630,7 +630,7 @@ bool steppable(const pixman_transform_t& t) {
 // all clear are not taken (blended, they change nothing; written, they are clear).
 template <bool over>
 FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int columns, int rows, uint32_t* out,
-                                int outStride) {
+                                int outStride, SoftwareRenderer::FilterTables& tables) {
     if (columns <= 0 || rows <= 0 || s.width <= 0 || s.height <= 0) return;
     pixman_vector_t start{{pixman_int_to_fixed(x0) + pixman_fixed_1 / 2, pixman_int_to_fixed(y0) + pixman_fixed_1 / 2,
                            pixman_fixed_1}};
@@ -642,8 +642,8 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
     // Each column's left texel (from -1, so that both texels of a pair are side by side in
     // `line`, the edges repeated) and its weights, in groups of four: columns 0 and 2 in one
     // register's halves, 1 and 3 in another's. A short last group repeats its last column.
-    thread_local std::vector<int32_t> at, weights, spans;
-    thread_local std::vector<uint64_t> line;  // a texel's two rows weighted, a channel per 16 bits
+    std::vector<int32_t>&at = tables.columns, &weights = tables.weights, &spans = tables.spans;
+    std::vector<uint64_t>& line = tables.line;  // a texel's two rows weighted, a channel per 16 bits
     const int groups = (columns + 3) / 4;
     at.resize(static_cast<std::size_t>(groups) * 4);
     weights.resize(static_cast<std::size_t>(groups) * 16);
@@ -657,6 +657,14 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
         w[0] = w[1] = w[2] = w[3] = pair;
     }
     line.resize(static_cast<std::size_t>(width) + 6);
+    // The first column whose `at` is at least e, for each e in [0, width + 2].
+    std::vector<int32_t>& from = tables.from;
+    from.resize(static_cast<std::size_t>(width) + 3);
+    for (int e = 0, k = 0; e <= width + 2; ++e) {
+        while (k < columns && at[std::size_t(k)] < e) ++k;
+        from[std::size_t(e)] = k;
+    }
+    const int32_t* firstFrom = from.data();
 
     const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
                                                 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
@@ -666,7 +674,6 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
     const bool faded = s.opacity != 255;
     const __m256i fade = _mm256_set1_epi16(short(s.opacity));
     auto lanes = [](int n) { return _mm_setr_epi32(-1, n > 1 ? -1 : 0, n > 2 ? -1 : 0, n > 3 ? -1 : 0); };
-    // Locals, not the thread's vectors, inside the loops: each use of those would look them up.
     const char* weighted = reinterpret_cast<const char*>(line.data());
     uint64_t* weightedRow = line.data();
     const int32_t* columnAt = at.data();
@@ -689,8 +696,7 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
             r += 2;
             if (r0 >= r1) continue;
             // Columns whose left texel lies in [r0 - 1, r1 - 1]: `at` holds texel + 1, never falling.
-            const int k0 = int(std::lower_bound(columnAt, columnAt + columns, r0) - columnAt);
-            const int k1 = int(std::upper_bound(columnAt, columnAt + columns, r1) - columnAt);
+            const int k0 = firstFrom[r0], k1 = firstFrom[r1 + 1];
             if (k0 >= k1) continue;
             const int g0 = k0 / 4, g1 = (k1 + 3) / 4;
             if (!spans.empty() && g0 <= spans.back())
@@ -2282,7 +2288,8 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             const bool worth = drawn * 2 >= uint64_t(ref.width()) * ref.height();
             auto make = [&](uint32_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__)
-                if (fast) return scaleUpright<false>(*fast, ref.x0, ref.y0, ref.width(), ref.height(), out, ref.width());
+                if (fast) return scaleUpright<false>(*fast, ref.x0, ref.y0, ref.width(), ref.height(), out, ref.width(),
+                                                  filterTables_);
 #endif
                 PixmanImage made(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, ref.width(), ref.height(), out,
                                                                    ref.width() * 4));
@@ -2310,7 +2317,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
                     touch(part);
                     scaleUpright<true>(*fast, part.x0, part.y0, part.width(), part.height(),
                                        &target_->pixels[static_cast<std::size_t>(part.y0) * target_->width + part.x0],
-                                       target_->width);
+                                       target_->width, filterTables_);
                 });
                 return;
             }

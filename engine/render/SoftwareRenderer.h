@@ -75,6 +75,12 @@ public:
     }
 
     // What the last frames cost; tests read it to see that hidden work was skipped.
+    // Tables the upright filter rebuilds for each quad, kept to spare their allocations.
+    struct FilterTables {
+        std::vector<int32_t> columns, weights, spans, from;
+        std::vector<uint64_t> line;
+    };
+
     struct Stats {
         uint64_t quadsDrawn = 0;
         uint64_t quadsSkipped = 0;
@@ -281,6 +287,7 @@ private:
     std::unique_ptr<SoftwareRenderer> stencilPainter_;
 
     std::vector<uint32_t> scratch_;
+    FilterTables filterTables_;
     std::vector<uint8_t> coverage_;
 
     bool caching_ = true;
