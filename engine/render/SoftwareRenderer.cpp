@@ -1493,7 +1493,7 @@ std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) cons
 // as before, so the image kept at the old place is the new one moved.
 const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
                                                               const Box& at, const std::function<void(uint32_t*)>& draw,
-                                                              bool mayMake, bool worth) {
+                                                              bool mayMake, bool worth, bool notes) {
     auto found = scaled_.find(key);
     if (found == scaled_.end() && !worth) return nullptr;
     std::vector<Scaled>& kept = found != scaled_.end() ? found->second : scaled_[key];
@@ -1517,7 +1517,8 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
     if (!mayMake && !seen) {
         // A quad that changes from frame to frame is drawn without an image; one drawn the same
         // way again before long (a sprite that pulses, or runs the same path over and over) gets
-        // one then. What it looked like is noted here, without pixels.
+        // one then, where drawing it costs enough. What it looked like is noted here, without pixels.
+        if (!notes) return nullptr;
         Scaled& note = kept.emplace_back();
         note.tx = tx;
         note.ty = ty;
@@ -2298,8 +2299,15 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
                 pixman_image_composite32(PIXMAN_OP_OVER, src.image, opacityMask.image, made.image, ref.x0, ref.y0, 0,
                                          0, 0, 0, ref.width(), ref.height());
             };
+            // Drawn by our own filter, a quad costs less than making and keeping its image for
+            // the few times it comes round again; by pixman's, more.
+#if defined(__x86_64__) && defined(__GNUC__)
+            const bool notes = !fast;
+#else
+            const bool notes = true;
+#endif
             if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, make,
-                                                   makesScaled_ && worth, worth)) {
+                                                   makesScaled_ && worth, worth, notes)) {
                 PixmanImage image(pixman_image_create_bits_no_clear(
                     PIXMAN_a8r8g8b8, ref.width(), ref.height(), scaled->pixels.get(),
                     ref.width() * 4));

@@ -192,11 +192,11 @@ private:
     static constexpr std::size_t kSpareBudget = 4u << 20;
     [[nodiscard]] Spare takeBuffer(std::size_t bytes);
     void giveBack(Scaled& s);
-    // The kept image for `key` at `at`, made now when `mayMake`, or when it was asked for before
-    // and not made; `worth` says an image would pay for itself (the quad is mostly drawn). `draw`
-    // writes the quad's pixels at `at` into an image of that size.
+    // The kept image for `key` at `at`, made now when `mayMake`, or (with `notes`) when it was
+    // asked for before and not made; `worth` says an image would pay for itself (the quad is mostly
+    // drawn). `draw` writes the quad's pixels at `at` into an image of that size.
     const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at,
-                              const std::function<void(uint32_t*)>& draw, bool mayMake, bool worth);
+                              const std::function<void(uint32_t*)>& draw, bool mayMake, bool worth, bool notes);
     bool dropOldestScaled();
     void dropStaleScaled();
 

@@ -51,6 +51,8 @@ Texture2D* gradientTexture(int w, int h) {
 
 class RenderCache : public RenderTest {
 protected:
+    void scaledImagesAcrossWholePixelMoves(bool ownFilter);
+
     [[nodiscard]] harness::Options harnessOptions() const override {
         harness::Options options;
         options.width = 160;
@@ -400,9 +402,20 @@ TEST_F(RenderCache, ASpriteAddedInTheMiddleRedrawsOnlyItsOwnTiles) {
 
 // A squeezed sprite keeps its scaled image while it moves by whole pixels or stays. One that
 // changes from frame to frame (drifting by fractions, fading) is drawn without making one; it
-// gets one when it is drawn again unchanged, drawn again as it was a little earlier (give or
-// take whole pixels), or in a whole redraw. Images left undrawn are dropped in time.
+// gets one when it is drawn again unchanged, or in a whole redraw. Drawn by pixman's filter
+// (without 256-bit vectors), it also gets one when drawn again as it was a little earlier
+// (give or take whole pixels); our own filter draws it for less. Images left undrawn are
+// dropped in time.
 TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
+    for (const bool ownFilter : {true, false}) {
+        if (SoftwareRenderer::setWideVectors(ownFilter) != ownFilter) continue;
+        SCOPED_TRACE(ownFilter ? "our own filter" : "pixman's filter");
+        scaledImagesAcrossWholePixelMoves(ownFilter);
+    }
+    SoftwareRenderer::setWideVectors(true);
+}
+
+void RenderCache::scaledImagesAcrossWholePixelMoves(bool ownFilter) {
     Scene* scene = runNewScene();
     Sprite* backdrop = Sprite::createWithTexture(gradientTexture(160, 150));
     backdrop->setPosition(80, 60);
@@ -437,8 +450,9 @@ TEST_F(RenderCache, ScaledImagesAreKeptAcrossWholePixelMoves) {
         {"a fraction", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, Image::Neither},
         {"a fraction again", [&] { item->setPosition(item->getPosition() + Vec2(0.25f, 0)); }, Image::Neither},
         // Drawn as it was a frame ago, eight pixels away: it may well come back again.
-        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); }, Image::Makes},
-        {"still, covered", coverItem, Image::Reuses},
+        {"back by whole pixels", [&] { item->setPosition(item->getPosition() + Vec2(-8, 0)); },
+         ownFilter ? Image::Neither : Image::Makes},
+        {"still, covered", coverItem, ownFilter ? Image::Makes : Image::Reuses},
         {"whole pixels again", [&] {
              uncover();
              item->setPosition(item->getPosition() + Vec2(2, 0));
