@@ -1,16 +1,17 @@
 // The game's own scenes through the software renderer, built by the game code as a player
 // reaches them: the menu, the level select, each phase of levels 1 to 4, level 4's cream maker,
-// the start of levels 5 to 8 and level 8's scoop and decoration. Each scene is measured four ways:
+// the start of levels 5 to 8 and level 8's scoop and decoration. Each scene is measured five ways:
 //   full           a whole redraw (the renderer forgets its last frame first)
 //   step           the frame after one 1/60 s step of the game (the step itself is not timed)
 //   still          a frame in which nothing changed
 //   full_uncached  a whole redraw with every renderer cache switched off
-// step's counter of_full is its time over that of a whole redraw of each of its frames, drawn
-// right after it by a second renderer: the two are taken at the same moments, so the machine's
-// load moves them together.
-// full, step and full_uncached play the same kFrames steps from the same start, so they time the
-// same frames: a scene's particles and hints come and go as it plays, and a whole redraw of the
-// scene as it was first built would be a different picture from the ones the steps draw.
+//   step_of_full   step again, each of its frames also redrawn whole right after it by a second
+//                  renderer; its counter of_full is the one time over the other. Taken at the same
+//                  moments, the two move together with the machine's load, but each step finds the
+//                  caches as the whole redraw left them, so the figure errs on the high side.
+// All but still play the same kFrames steps from the same start, so they time the same frames:
+// a scene's particles and hints come and go as it plays, and a whole redraw of the scene as it
+// was first built would be a different picture from the ones the steps draw.
 // BM_ColdStart times the launch to the main menu's first frame, with lazy decoding on and off.
 
 #include <benchmark/benchmark.h>
@@ -123,7 +124,7 @@ bool decorateMelon(harness::Harness& h) {
     return true;
 }
 
-enum class Way { Full, Step, Still, FullUncached };
+enum class Way { Full, Step, Still, FullUncached, StepOfFull };
 
 constexpr benchmark::IterationCount kFrames = 600;  // ten seconds of play
 
@@ -150,10 +151,8 @@ void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
     SoftwareRenderer renderer(int(size.width), int(size.height));
     renderer.setCaching(way != Way::FullUncached);
     renderer.renderScene(scene);
-    // A step also has each frame redrawn whole by a renderer of its own, right after it, so that
-    // `of_full` compares the two at the same moments whatever else the machine is doing.
     std::unique_ptr<SoftwareRenderer> whole;
-    if (way == Way::Step) {
+    if (way == Way::StepOfFull) {
         whole = std::make_unique<SoftwareRenderer>(int(size.width), int(size.height));
         whole->renderScene(scene);
     }
@@ -201,7 +200,7 @@ void registerScene(const std::string& name, const Opener& open) {
         Way way;
     };
     for (const W& w : {W{"full", Way::Full}, W{"step", Way::Step}, W{"still", Way::Still},
-                       W{"full_uncached", Way::FullUncached}}) {
+                       W{"full_uncached", Way::FullUncached}, W{"step_of_full", Way::StepOfFull}}) {
         auto* b = benchmark::RegisterBenchmark(("BM_Scene/" + name + "/" + w.name).c_str(),
                                                [open, way = w.way](benchmark::State& s) { BM_Scene(s, open, way); });
         b->Unit(benchmark::kMicrosecond);
