@@ -2302,7 +2302,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             // Drawn by our own filter, a quad costs less than making and keeping its image for
             // the few times it comes round again; by pixman's, more.
 #if defined(__x86_64__) && defined(__GNUC__)
-            const bool notes = !fast;
+            const bool notes = !(fast && *op == PIXMAN_OP_OVER && !stencil);
 #else
             const bool notes = true;
 #endif
