@@ -51,10 +51,12 @@ struct TextureState {
     std::vector<Padded> padded;
     // Each row's runs of texels that are not all zero, as [start, end) pairs from runs[runAt[y]]
     // to runs[runAt[y + 1]]: what lies between them adds nothing under a bounded blend.
-    // Found the first time an upright scale asks for them.
+    // Found the second time an upright scale asks for them in one version: a render texture
+    // drawn anew every frame is never scanned for them.
     std::vector<uint32_t> runAt;
     std::vector<uint16_t> runs;
     bool runsFound = false;
+    int runsAsked = 0;
     uint64_t uses = 0;
 };
 
@@ -66,8 +68,10 @@ constexpr int kMaxPaddedTexels = 256 * 256;
 // A row with more runs than this keeps one, from its first texel to its last.
 constexpr std::size_t kMaxRunsPerRow = 8;
 
-void findRuns(const Image& image, TextureState& state) {
-    if (state.runsFound) return;
+// Whether the runs are there (see TextureState).
+bool findRuns(const Image& image, TextureState& state) {
+    if (state.runsFound) return true;
+    if (++state.runsAsked < 2) return false;
     state.runsFound = true;
     state.runAt.assign(static_cast<std::size_t>(image.height) + 1, 0);
     state.runs.clear();
@@ -91,6 +95,7 @@ void findRuns(const Image& image, TextureState& state) {
         }
         state.runAt[std::size_t(y) + 1] = uint32_t(state.runs.size());
     }
+    return true;
 }
 
 TextureState& stateOf(const Texture2D* texture) {
@@ -127,6 +132,7 @@ TextureState& stateOf(const Texture2D* texture) {
         state->opaque = opaque;
         state->visible = SoftwareRenderer::Box{x0, y0, x1, y1}.intersect({0, 0, image.width, image.height});
         state->runsFound = false;
+        state->runsAsked = 0;
     }
     ++state->uses;
     return *state;
@@ -2272,9 +2278,13 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
         if (!pixelExact && wideVectors) {
             const pixman_transform_t pt = toPixman(m);
             if (steppable(pt)) {
-                findRuns(image, state);
-                fast = UprightScale{pixels,       image.width,       sx1 - sx0,  sy1 - sy0, pt, quad.opacity,
-                                    state.runAt.data(), state.runs.data(), sx0,        sy0};
+                fast = UprightScale{pixels, image.width, sx1 - sx0, sy1 - sy0, pt, quad.opacity};
+                if (findRuns(image, state)) {
+                    fast->runAt = state.runAt.data();
+                    fast->runs = state.runs.data();
+                    fast->runX = sx0;
+                    fast->runY = sy0;
+                }
             }
         }
 #endif
