@@ -388,6 +388,29 @@ TEST_F(RenderTest, HeadlessFramesRenderOnlyWhenAskedAndScreenshotsRoundTrip) {
 
 namespace {
 
+// `quads` drawn on a width x height target without and with 256-bit vectors, which switch our own
+// resampling on; the second is left on.
+struct BothWays {
+    std::vector<uint32_t> without, with;
+    [[nodiscard]] std::size_t differing() const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < without.size(); ++i) n += without[i] != with[i];
+        return n;
+    }
+};
+BothWays drawBothWays(const std::vector<DrawQuad>& quads, int width, int height) {
+    auto draw = [&](bool wide) {
+        SoftwareRenderer::setWideVectors(wide);
+        SoftwareRenderer r(width, height);
+        for (const DrawQuad& q : quads) r.drawQuad(q);
+        return r.surface().pixels;
+    };
+    BothWays both;
+    both.without = draw(false);
+    both.with = draw(true);
+    return both;
+}
+
 // Rotated quads are resampled several pixels at a time where the processor allows: every blend
 // that takes that path, tinted, faded, flipped and minified or magnified, gives the bits of the
 // one-pixel path over a busy background, from small rects (copied with a border) and from one too
@@ -481,17 +504,9 @@ TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
         q.flipY = i == 1;
         quads.push_back(q);
     }
-    auto draw = [&](bool pairs) {
-        SoftwareRenderer::setWideVectors(pairs);
-        SoftwareRenderer r(120, 90);
-        for (const DrawQuad& q : quads) r.drawQuad(q);
-        return r.surface().pixels;
-    };
-    const std::vector<uint32_t> one = draw(false), two = draw(true);
-    SoftwareRenderer::setWideVectors(true);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < one.size(); ++i) differing += one[i] != two[i];
-    EXPECT_EQ(differing, 0u);
+    const BothWays both = drawBothWays(quads, 120, 90);
+    EXPECT_EQ(both.differing(), 0u);
+    const std::vector<uint32_t>& one = both.without;
     EXPECT_NE(std::count(one.begin(), one.end(), one[0]), std::ptrdiff_t(one.size())) << "something was drawn";
 }
 
@@ -562,17 +577,7 @@ TEST_F(RenderTest, UprightScalesFilterAsPixmanDoes) {
         q.opacity = uint8_t(w % 2 ? 255 : 150);
         quads.push_back(q);
     }
-    auto draw = [&](bool ours) {
-        SoftwareRenderer::setWideVectors(ours);
-        SoftwareRenderer r(160, 120);
-        for (const DrawQuad& q : quads) r.drawQuad(q);
-        return r.surface().pixels;
-    };
-    const std::vector<uint32_t> pixman = draw(false), ours = draw(true);
-    SoftwareRenderer::setWideVectors(true);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < pixman.size(); ++i) differing += pixman[i] != ours[i];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(drawBothWays(quads, 160, 120).differing(), 0u);
 }
 
 }  // namespace
