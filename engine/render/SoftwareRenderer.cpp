@@ -611,7 +611,7 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
 
 // An upright scale filtered as pixman filters it, bit for bit: 7-bit weights, the two rows of
 // texels weighted first (exact in 16 bits), then each pair of columns, one truncation at the end,
-// texels clamped at the rect's edges. Four target pixels take about what one takes pixman.
+// texels clamped at the rect's edges. Four target pixels at a time, in 256-bit registers.
 struct UprightScale {
     const uint32_t* pixels;  // the rect image
     int stride, width, height;
@@ -1497,9 +1497,10 @@ std::size_t SoftwareRenderer::ScaledKeyHash::operator()(const ScaledKey& k) cons
 // pixman maps a target pixel centre p to texels by M p in 16.16 fixed point, exactly. A quad
 // moved by whole pixels (k, j) with a translation of exactly t - M (k, j) samples every pixel
 // as before, so the image kept at the old place is the new one moved.
-const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
-                                                              const Box& at, const std::function<void(uint32_t*)>& draw,
-                                                              bool mayMake, bool worth, bool notes) {
+SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& key, int32_t tx, int32_t ty,
+                                                        const Box& at, bool mayMake, bool worth, bool notes,
+                                                        bool& fresh) {
+    fresh = false;
     auto found = scaled_.find(key);
     if (found == scaled_.end() && !worth) return nullptr;
     std::vector<Scaled>& kept = found != scaled_.end() ? found->second : scaled_[key];
@@ -1557,7 +1558,7 @@ const SoftwareRenderer::Scaled* SoftwareRenderer::scaledImage(const ScaledKey& k
     s.pixels = std::move(buffer.pixels);
     s.bytes = buffer.bytes;
     scaledBytes_ += s.bytes;
-    draw(s.pixels.get());
+    fresh = true;
     return &s;
 }
 
@@ -2114,7 +2115,6 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
     // A replayed quad placed when its frame was matched is not placed again.
     const Placement* ahead = placedAhead_;
     placedAhead_ = nullptr;
-    if (ahead && !dest_) ahead = nullptr;
     DrawQuad quad = ahead ? ahead->quad : drawn;
     if (quad.texture && quad.texture == selfTexture_ && selfBefore_) {
         ahead = nullptr;
@@ -2261,12 +2261,12 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
         if (!src.image) return;
         // Where the target's pixel (0, 0) reads the source, for a whole-pixel placement.
         int srcX = 0, srcY = 0;
+        const pixman_transform_t pt = toPixman(m);
         if (pixelExact) {
             // The same fill rule: the first covered column and row read texel 0.
             srcX = int(std::floor(m.tx + 0.5 + 1e-3));
             srcY = int(std::ceil(m.ty - 0.5 - 1e-3));
         } else {
-            pixman_transform_t pt = toPixman(m);
             pixman_image_set_transform(src.image, &pt);
             pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
             pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
@@ -2276,7 +2276,6 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
         // Our own filter gives pixman's bits for an upright scale, several pixels at a time.
         std::optional<UprightScale> fast;
         if (!pixelExact && wideVectors) {
-            const pixman_transform_t pt = toPixman(m);
             if (steppable(pt)) {
                 fast = UprightScale{pixels, image.width, sx1 - sx0, sy1 - sy0, pt, quad.opacity};
                 if (findRuns(image, state)) {
@@ -2287,37 +2286,44 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
                 }
             }
         }
+        // It blends straight into the target only over, and outside stencils.
+        const bool ownDirect = fast && op && *op == PIXMAN_OP_OVER && !stencil;
+#else
+        const bool ownDirect = false;
 #endif
         if (!pixelExact && op && (bounded || !stencil) && caching_ && inScene_) {
             // The scaled image kept from an earlier frame, or made now for the whole of `ref`.
-            pixman_transform_t pt = toPixman(m);
             const ScaledKey key{texture, state.version, sx0, sy0, sx1, sy1, tinted ? quad.color : Color3B::WHITE,
                                 quad.opacity, pt.matrix[0][0], pt.matrix[0][1], pt.matrix[1][0], pt.matrix[1][1]};
             // Making one for a small part of a large sprite would cost more than it saves.
             uint64_t drawn = 0;
             eachPart(box, [&](const Box& part) { drawn += uint64_t(part.width()) * part.height(); });
             const bool worth = drawn * 2 >= uint64_t(ref.width()) * ref.height();
-            auto make = [&](uint32_t* out) {
-#if defined(__x86_64__) && defined(__GNUC__)
-                if (fast) return scaleUpright<false>(*fast, ref.x0, ref.y0, ref.width(), ref.height(), out, ref.width(),
-                                                  filterTables_);
-#endif
-                PixmanImage made(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, ref.width(), ref.height(), out,
-                                                                   ref.width() * 4));
-                // Over a clear image, which gives SRC's pixels: pixman's scaled OVER is twice as fast as its SRC.
-                std::memset(out, 0, static_cast<std::size_t>(ref.width()) * ref.height() * 4);
-                pixman_image_composite32(PIXMAN_OP_OVER, src.image, opacityMask.image, made.image, ref.x0, ref.y0, 0,
-                                         0, 0, 0, ref.width(), ref.height());
-            };
             // Drawn by our own filter, a quad costs less than making and keeping its image for
             // the few times it comes round again; by pixman's, more.
+            bool fresh = false;
+            if (Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, makesScaled_ && worth,
+                                                   worth, !ownDirect, fresh)) {
+                if (fresh) {
+                    uint32_t* out = scaled->pixels.get();
+                    bool filtered = false;
 #if defined(__x86_64__) && defined(__GNUC__)
-            const bool notes = !(fast && *op == PIXMAN_OP_OVER && !stencil);
-#else
-            const bool notes = true;
+                    if (fast) {
+                        scaleUpright<false>(*fast, ref.x0, ref.y0, ref.width(), ref.height(), out, ref.width(),
+                                            filterTables_);
+                        filtered = true;
+                    }
 #endif
-            if (const Scaled* scaled = scaledImage(key, pt.matrix[0][2], pt.matrix[1][2], ref, make,
-                                                   makesScaled_ && worth, worth, notes)) {
+                    if (!filtered) {
+                        PixmanImage made(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, ref.width(), ref.height(),
+                                                                           out, ref.width() * 4));
+                        // Over a clear image, which gives SRC's pixels: pixman's scaled OVER is twice as
+                        // fast as its SRC.
+                        std::memset(out, 0, static_cast<std::size_t>(ref.width()) * ref.height() * 4);
+                        pixman_image_composite32(PIXMAN_OP_OVER, src.image, opacityMask.image, made.image, ref.x0,
+                                                 ref.y0, 0, 0, 0, 0, ref.width(), ref.height());
+                    }
+                }
                 PixmanImage image(pixman_image_create_bits_no_clear(
                     PIXMAN_a8r8g8b8, ref.width(), ref.height(), scaled->pixels.get(),
                     ref.width() * 4));
@@ -2330,7 +2336,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
         // The box is the quad here, so even unbounded operators touch only its pixels.
         if (op && !stencil) {
 #if defined(__x86_64__) && defined(__GNUC__)
-            if (fast && *op == PIXMAN_OP_OVER) {
+            if (ownDirect) {
                 eachPart(box, [&](const Box& part) {
                     touch(part);
                     scaleUpright<true>(*fast, part.x0, part.y0, part.width(), part.height(),

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -194,9 +193,9 @@ private:
     void giveBack(Scaled& s);
     // The kept image for `key` at `at`, made now when `mayMake`, or (with `notes`) when it was
     // asked for before and not made; `worth` says an image would pay for itself (the quad is mostly
-    // drawn). `draw` writes the quad's pixels at `at` into an image of that size.
-    const Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at,
-                              const std::function<void(uint32_t*)>& draw, bool mayMake, bool worth, bool notes);
+    // drawn). A new image (`fresh`) holds no pixels yet: the caller draws the quad into it.
+    Scaled* scaledImage(const ScaledKey& key, int32_t tx, int32_t ty, const Box& at, bool mayMake, bool worth,
+                        bool notes, bool& fresh);
     bool dropOldestScaled();
     void dropStaleScaled();
 
