@@ -461,93 +461,113 @@ struct Resample {
 // Code built for 256-bit vectors, used only where the processor has AVX2. Each 128-bit half does
 // lane by lane what the one-pixel SSE2 code above does, so the bits come out the same.
 #define FONDELIX_AVX2 __attribute__((target("avx2")))
-FONDELIX_AVX2 inline __m256i div255x(__m256i x) {
-    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-}
-
-// Two pixels' texels, a channel per 16-bit lane, weighted by the weights `pick` chooses; the
-// channels come out as 32-bit lanes. `wy128` is each pixel's row weight times 128 in both of
-// its 16-bit halves: (t (256 - w) + b w) >> 8 is t + ((b - t) w >> 8), and the multiply high of
-// 2 (b - t) by 128 w gives that last term, floor and sign included.
-FONDELIX_AVX2 inline __m256i bilinearHalf(__m256i top, __m256i bottom, __m256i wy128, __m256i wxPair, __m256i pick) {
-    const __m256i wy = _mm256_permutevar8x32_epi32(wy128, pick);
-    const __m256i s =
-        _mm256_add_epi16(top, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(bottom, top), 1), wy));
-    return _mm256_srli_epi32(_mm256_madd_epi16(s, _mm256_permutevar8x32_epi32(wxPair, pick)), 8);
-}
-
 // Each lane into [0, last].
 FONDELIX_AVX2 inline __m128i clampLanes(__m128i x, __m128i last) {
     return _mm_min_epi32(_mm_max_epi32(x, _mm_setzero_si128()), last);
 }
 
-// Four neighbouring samples at once: pixels 0 and 2 in one register's halves, 1 and 3 in
-// another's, lane by lane as the one-pixel code, their texels clamped at the rect's edges as it
-// clamps them. The last group of a row may be short: its lanes past the row are computed (clamped,
-// so inside the image) but not written. Returns the samples it did: all of them, or none when the
-// coordinates are too far from the rect for 32-bit lanes.
+// A quad's rows four neighbouring samples at a time, lane by lane as the one-pixel code, their
+// texels clamped at the rect's edges as it clamps them. What all rows share is set up once: a
+// mote's rows are a few groups long. The last group of a row may be short: its lanes past the row
+// are computed (clamped, so inside the image) but not written.
 template <Sink sink>
-FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int height, int64_t su, int64_t sv,
-                              int64_t du, int64_t dv, int count, uint32_t* dst, bool modulated, uint32_t modulate,
-                              bool padded) {
+class QuadSampler {
+public:
+    FONDELIX_AVX2 QuadSampler(const uint32_t* pixels, int stride, int width, int height, int64_t du, int64_t dv,
+                              bool modulated, uint32_t modulate, bool padded)
+        : pixels_(pixels),
+          stride_(stride),
+          du_(du),
+          dv_(dv),
+          modulated_(modulated),
+          padded_(padded),
+          inner_(width >= 2 && height >= 2) {
+        const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+        stepsU_ = _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(du)));
+        stepsV_ = _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(dv)));
+        u4_ = _mm_set1_epi32(int32_t(4 * du));
+        v4_ = _mm_set1_epi32(int32_t(4 * dv));
+        lastX_ = _mm_set1_epi32(width - 1);
+        lastY_ = _mm_set1_epi32(height - 1);
+        innerX_ = _mm_set1_epi32(width - 2);
+        innerY_ = _mm_set1_epi32(height - 2);
+        rowStride_ = _mm_set1_epi32(stride);
+        by_ = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(modulate)));
+    }
+
+    // `count` samples from (su, sv) into dst. Returns the samples it did: all of them, or none
+    // when the coordinates are too far from the rect for 32-bit lanes.
+    FONDELIX_AVX2 int row(int64_t su, int64_t sv, int count, uint32_t* dst) const;
+
+private:
+    const uint32_t* pixels_;
+    int stride_;
+    int64_t du_, dv_;
+    bool modulated_, padded_, inner_;
+    __m128i stepsU_, stepsV_, u4_, v4_, lastX_, lastY_, innerX_, innerY_, rowStride_;
+    __m256i by_;
+};
+
+// x / 255 rounded, exactly as (x + 128 + ((x + 128) >> 8)) >> 8, for x up to 255 * 255.
+FONDELIX_AVX2 inline __m256i div255x(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// a + ((b - a) w >> 8) in each 16-bit lane, for a and b in [0, 255] and `w128` 128 times an
+// 8-bit weight: the multiply high of 2 (b - a) by 128 w gives that last term, floor and sign
+// included. It is (a (256 - w) + b w) >> 8, the one-pixel code's weighting.
+FONDELIX_AVX2 inline __m256i lerp16(__m256i a, __m256i b, __m256i w128) {
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 1), w128));
+}
+
+template <Sink sink>
+FONDELIX_AVX2 int QuadSampler<sink>::row(int64_t su, int64_t sv, int count, uint32_t* dst) const {
     constexpr int64_t kReach = int64_t(1) << 30;
     auto far = [](int64_t x) { return x < -kReach || x > kReach; };
-    if (far(su) || far(sv) || far(su + du * count) || far(sv + dv * count)) return 0;
-    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
-    __m128i u = _mm_add_epi32(_mm_set1_epi32(int32_t(su)), _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(du))));
-    __m128i v = _mm_add_epi32(_mm_set1_epi32(int32_t(sv)), _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(dv))));
-    const __m128i u4 = _mm_set1_epi32(int32_t(4 * du)), v4 = _mm_set1_epi32(int32_t(4 * dv));
-    const __m128i lowByte = _mm_set1_epi32(0xff), one = _mm_set1_epi32(1);
-    const __m128i lastX = _mm_set1_epi32(width - 1), lastY = _mm_set1_epi32(height - 1);
-    const __m128i rowStride = _mm_set1_epi32(stride), border = _mm_set1_epi32(-1);
-    // Four left texels then four right ones to each sample's pair side by side.
-    const __m256i pairs = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    // Each texel's channels beside its right neighbour's, for both pixels of a half.
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
-                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i evens = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), odds = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    if (far(su) || far(sv) || far(su + du_ * count) || far(sv + dv_ * count)) return 0;
+    __m128i u = _mm_add_epi32(_mm_set1_epi32(int32_t(su)), stepsU_);
+    __m128i v = _mm_add_epi32(_mm_set1_epi32(int32_t(sv)), stepsV_);
+    const __m128i one = _mm_set1_epi32(1), border = _mm_set1_epi32(-1), weightBits = _mm_set1_epi32(0xff << 7);
+    // Each sample's left texels beside each other, then its right ones: a texel per 32 bits.
+    const __m256i sides = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    // A sample's weight over its four channels, samples 0, 1 | 2, 3.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 8, 9, 8, 9, 12,
+                                            13, 12, 13, 12, 13, 12, 13);
     const __m256i k255 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
-    const __m256i by = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(modulate)));
-    // Unsigned, so that a negative coordinate is never inside.
-    const bool inner = width >= 2 && height >= 2;
-    const __m128i innerX = _mm_set1_epi32(width - 2), innerY = _mm_set1_epi32(height - 2);
-    auto texels = [&](const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, const uint32_t* p3) {
-        const __m128i a = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
-        const __m128i b = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
-        return std::pair(a, b);
-    };
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    const uint32_t* pixels = pixels_;
+    const std::ptrdiff_t stride = stride_;
+    auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
     for (int done = 0; done < count; done += 4) {
         __m128i x = _mm_srai_epi32(u, 16), y = _mm_srai_epi32(v, 16);
+        // Four samples' texels, the rows of each in `top` and `bottom`: samples 0, 1 in the low
+        // half, 2, 3 in the high one, left texels then right ones.
         __m256i top, bottom;
         // Inside the rect but for its last row and column, no texel needs clamping. With a
         // border, a sample clamped to it reads the texels that clamping each texel would.
-        bool direct = padded;
-        if (padded) {
-            x = _mm_min_epi32(_mm_max_epi32(x, border), lastX);
-            y = _mm_min_epi32(_mm_max_epi32(y, border), lastY);
+        bool direct = padded_;
+        if (padded_) {
+            x = _mm_min_epi32(_mm_max_epi32(x, border), lastX_);
+            y = _mm_min_epi32(_mm_max_epi32(y, border), lastY_);
         } else {
-            const __m128i in = _mm_and_si128(_mm_cmpeq_epi32(_mm_min_epu32(x, innerX), x),
-                                             _mm_cmpeq_epi32(_mm_min_epu32(y, innerY), y));
-            direct = inner && _mm_movemask_ps(_mm_castsi128_ps(in)) == 0xf;
+            const __m128i in = _mm_and_si128(_mm_cmpeq_epi32(_mm_min_epu32(x, innerX_), x),
+                                             _mm_cmpeq_epi32(_mm_min_epu32(y, innerY_), y));
+            direct = inner_ && _mm_movemask_ps(_mm_castsi128_ps(in)) == 0xf;
         }
         if (direct) {
-            const __m128i at = _mm_add_epi32(_mm_mullo_epi32(y, rowStride), x);
+            const __m128i at = _mm_add_epi32(_mm_mullo_epi32(y, rowStride_), x);
             const uint32_t* p0 = pixels + _mm_cvtsi128_si32(at);
             const uint32_t* p1 = pixels + _mm_extract_epi32(at, 1);
             const uint32_t* p2 = pixels + _mm_extract_epi32(at, 2);
             const uint32_t* p3 = pixels + _mm_extract_epi32(at, 3);
-            const auto [t01, t23] = texels(p0, p1, p2, p3);
-            const auto [b01, b23] = texels(p0 + stride, p1 + stride, p2 + stride, p3 + stride);
-            top = _mm256_set_m128i(t23, t01);
-            bottom = _mm256_set_m128i(b23, b01);
+            top = _mm256_set_m128i(_mm_unpacklo_epi32(pair(p2), pair(p3)), _mm_unpacklo_epi32(pair(p0), pair(p1)));
+            bottom = _mm256_set_m128i(_mm_unpacklo_epi32(pair(p2 + stride), pair(p3 + stride)),
+                                      _mm_unpacklo_epi32(pair(p0 + stride), pair(p1 + stride)));
         } else {
             // At the rect's edges (and past the end of a short group) the texels clamp, as GL clamps.
-            const __m128i xa = clampLanes(x, lastX), xb = clampLanes(_mm_add_epi32(x, one), lastX);
-            const __m128i ra = _mm_mullo_epi32(clampLanes(y, lastY), rowStride);
-            const __m128i rb = _mm_mullo_epi32(clampLanes(_mm_add_epi32(y, one), lastY), rowStride);
+            const __m128i xa = clampLanes(x, lastX_), xb = clampLanes(_mm_add_epi32(x, one), lastX_);
+            const __m128i ra = _mm_mullo_epi32(clampLanes(y, lastY_), rowStride_);
+            const __m128i rb = _mm_mullo_epi32(clampLanes(_mm_add_epi32(y, one), lastY_), rowStride_);
             alignas(32) int32_t t[8], b[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(t),
                                _mm256_set_m128i(_mm_add_epi32(ra, xb), _mm_add_epi32(ra, xa)));
@@ -557,27 +577,26 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
                 t[k] = int32_t(pixels[t[k]]);
                 b[k] = int32_t(pixels[b[k]]);
             }
-            top = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)), pairs);
-            bottom = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b)), pairs);
+            top = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)), sides);
+            bottom = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b)), sides);
         }
         const __m128i gu = u, gv = v;
-        u = _mm_add_epi32(u, u4);
-        v = _mm_add_epi32(v, v4);
+        u = _mm_add_epi32(u, u4_);
+        v = _mm_add_epi32(v, v4_);
         // Transparent texels change nothing.
         if (_mm256_testz_si256(_mm256_or_si256(top, bottom), _mm256_or_si256(top, bottom))) continue;
-        const __m256i t = _mm256_shuffle_epi8(top, interleave), b = _mm256_shuffle_epi8(bottom, interleave);
-        // Weights as 16-bit lanes, each pixel's over its own lanes.
-        const __m128i wy = _mm_and_si128(_mm_srli_epi32(gv, 1), _mm_set1_epi32(0xff << 7));
-        const __m256i wy128 = _mm256_castsi128_si256(_mm_or_si128(wy, _mm_slli_epi32(wy, 16)));
-        const __m256i wx32 = _mm256_castsi128_si256(_mm_and_si128(_mm_srli_epi32(gu, 8), lowByte));
-        const __m256i wxPair =
-            _mm256_or_si256(_mm256_slli_epi32(wx32, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), wx32));
-        const __m256i even =
-            bilinearHalf(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), wy128, wxPair, evens);
-        const __m256i odd =
-            bilinearHalf(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), wy128, wxPair, odds);
-        __m256i p = _mm256_packs_epi32(even, odd);  // pixels 0, 1 | 2, 3, a channel per 16-bit lane
-        if (modulated) p = div255x(_mm256_mullo_epi16(p, by));
+        // Weights times 128, each sample's over its own lanes.
+        const __m256i wy = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(gv, 1), weightBits)), spread);
+        const __m256i wx = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_and_si128(_mm_srli_epi32(gu, 1), weightBits)), spread);
+        // Rows first, then columns: a channel per 16-bit lane, samples 0, 1 | 2, 3.
+        const __m256i left =
+            lerp16(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy);
+        const __m256i right =
+            lerp16(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy);
+        __m256i p = lerp16(left, right, wx);
+        if (modulated_) p = div255x(_mm256_mullo_epi16(p, by_));
         const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xff), 0xff);
         uint32_t* d = dst + done;
         const bool whole = count - done >= 4;
@@ -608,6 +627,14 @@ FONDELIX_AVX2 int sampleQuads(const uint32_t* pixels, int stride, int width, int
     }
     return count;
 }
+
+// What sampleRows steps its rows with: a QuadSampler where rows are blended four samples at a
+// time, nothing otherwise.
+struct NoSampler {
+    NoSampler(const uint32_t*, int, int, int, int64_t, int64_t, bool, uint32_t, bool) {}
+};
+template <Sink sink, bool wide>
+using RowSampler = std::conditional_t<wide && sink != Sink::Scratch, QuadSampler<sink>, NoSampler>;
 
 // An upright scale filtered as pixman filters it, bit for bit: 7-bit weights, the two rows of
 // texels weighted first (exact in 16 bits), then each pair of columns, one truncation at the end,
@@ -736,22 +763,27 @@ FONDELIX_AVX2 void scaleUpright(const UprightScale& s, int x0, int y0, int colum
             continue;
         }
         if (!again) {
-            // The texels the groups read, from the first group's left texel to the last one's right.
-            const int t0 = std::max(columnAt[std::size_t(spans.front()) * 4] - 1, 0);
-            const int t1 = std::min(int(columnAt[std::size_t(spans.back()) * 4 - 1]), width - 1);
+            // The texels each span's groups read, from its first group's left texel to its last
+            // one's right: a ring's rows leave out its clear middle.
             const uint32_t* ra = s.pixels + static_cast<std::size_t>(a) * s.stride;
             const uint32_t* rb = s.pixels + static_cast<std::size_t>(b) * s.stride;
             const __m256i wa = _mm256_set1_epi16(short(128 - wy)), wb = _mm256_set1_epi16(short(wy));
-            for (int t = t0; t <= t1; t += 4) {
-                const int n = std::min(4, width - t);
-                const __m128i pa = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + t))
-                                          : _mm_maskload_epi32(reinterpret_cast<const int*>(ra + t), lanes(n));
-                const __m128i pb = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + t))
-                                          : _mm_maskload_epi32(reinterpret_cast<const int*>(rb + t), lanes(n));
-                const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(pa), wa),
-                                                     _mm256_mullo_epi16(_mm256_cvtepu8_epi16(pb), wb));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(weightedRow + t + 1), sum);
+            for (std::size_t r = 0; r < spans.size(); r += 2) {
+                const int t0 = std::max(columnAt[std::size_t(spans[r]) * 4] - 1, 0);
+                const int t1 = std::min(int(columnAt[std::size_t(spans[r + 1]) * 4 - 1]), width - 1);
+                for (int t = t0; t <= t1; t += 4) {
+                    const int n = std::min(4, width - t);
+                    const __m128i pa = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + t))
+                                              : _mm_maskload_epi32(reinterpret_cast<const int*>(ra + t), lanes(n));
+                    const __m128i pb = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + t))
+                                              : _mm_maskload_epi32(reinterpret_cast<const int*>(rb + t), lanes(n));
+                    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(pa), wa),
+                                                         _mm256_mullo_epi16(_mm256_cvtepu8_epi16(pb), wb));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(weightedRow + t + 1), sum);
+                }
             }
+            // Texels -1 and `width` are the edges again; read only where the edge texels were
+            // weighted above.
             weightedRow[0] = weightedRow[1];
             weightedRow[width + 1] = weightedRow[width];
         }
@@ -906,7 +938,14 @@ template <Sink sink, bool wide>
     // 16.16 fixed point, texel centres at whole numbers.
     auto fixed = [](double x) { return int64_t(floorOf<wide>(x * 65536.0 + 0.5)); };
     const int64_t stepU = fixed(r.m.a), stepV = fixed(r.m.b);
+    // Samples on texel boundaries take the texel a mirror image of the unflipped placement
+    // would (below): whole texels, so the steps are too.
+    const int64_t du = r.snap ? (r.m.a > 0 ? 65536 : -65536) : stepU, dv = r.snap ? 0 : stepV;
     [[maybe_unused]] RowStart starts[4];
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
+    [[maybe_unused]] const RowSampler<sink, wide> sampler(pixels, stride, width, height, du, dv, modulated,
+                                                          r.modulate, r.padded);
+#endif
     for (int j = 0; j < box.height(); ++j) {
         uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
         if constexpr (sink == Sink::Scratch) std::fill(dst, dst + box.width(), 0u);
@@ -946,17 +985,13 @@ template <Sink sink, bool wide>
         int i0 = start.i0, i1 = start.i1;
         if (std::max(i0, c0) >= std::min(i1, c1)) continue;
         int64_t su = start.su, sv = start.sv;
-        int64_t du = stepU, dv = stepV;
         if (r.snap) {
-            // Samples on texel boundaries take the texel a mirror image of the unflipped
-            // placement would: columns round half up going right, rows half down going down.
+            // Columns round half up going right, rows half down going down.
             auto halfUp = [](double x) { return floorOf<wide>(x + 0.5 + 1e-3); };
             auto halfDown = [](double x) { return ceilOf<wide>(x - 0.5 - 1e-3); };
             const double x = u + r.m.a * i0 - 0.5, y = v - 0.5;
             su = int64_t(r.m.a > 0 ? halfUp(x) : halfDown(x)) * 65536;
             sv = int64_t(r.m.d > 0 ? halfDown(y) : halfUp(y)) * 65536;
-            du = r.m.a > 0 ? 65536 : -65536;
-            dv = 0;
         }
         if (i0 < c0) {
             su += du * (c0 - i0);
@@ -1001,8 +1036,7 @@ template <Sink sink, bool wide>
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
         if constexpr (sink != Sink::Scratch && wide) {
             // The whole row four samples at a time (one at a time far from the rect).
-            const int done = sampleQuads<sink>(pixels, stride, width, height, su, sv, du, dv, i1 - i0, dst + (i0 - c0),
-                                               modulated, r.modulate, r.padded);
+            const int done = sampler.row(su, sv, i1 - i0, dst + (i0 - c0));
             su += du * done;
             sv += dv * done;
             for (int i = i0 + done; i < i1; ++i, su += du, sv += dv) clamped(i, su, sv);
