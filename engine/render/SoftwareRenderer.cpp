@@ -628,13 +628,172 @@ FONDELIX_AVX2 int QuadSampler<sink>::row(int64_t su, int64_t sv, int count, uint
     return count;
 }
 
-// What sampleRows steps its rows with: a QuadSampler where rows are blended four samples at a
+// The same rows eight samples at a time in 512-bit registers, where the processor has them:
+// samples 2j and 2j + 1 in 128-bit lane j, so that each lane does what a half does above.
+#define FONDELIX_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC 12's 512-bit intrinsics pass an undefined vector through their masks, and say so.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+FONDELIX_AVX512 inline __m512i div255x(__m512i x) {
+    return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+FONDELIX_AVX512 inline __m512i lerp16(__m512i a, __m512i b, __m512i w128) {
+    return _mm512_add_epi16(a, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 1), w128));
+}
+FONDELIX_AVX512 inline __m256i clampLanes(__m256i x, __m256i last) {
+    return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), last);
+}
+
+// Four 128-bit lanes, q0 the lowest.
+FONDELIX_AVX512 inline __m512i join(__m128i q0, __m128i q1, __m128i q2, __m128i q3) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_set_m128i(q1, q0)), _mm256_set_m128i(q3, q2), 1);
+}
+
+template <Sink sink>
+class QuadSampler512 {
+public:
+    FONDELIX_AVX512 QuadSampler512(const uint32_t* pixels, int stride, int width, int height, int64_t du, int64_t dv,
+                                   bool modulated, uint32_t modulate, bool padded)
+        : pixels_(pixels),
+          stride_(stride),
+          du_(du),
+          dv_(dv),
+          modulated_(modulated),
+          padded_(padded),
+          inner_(width >= 2 && height >= 2) {
+        const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        stepsU_ = _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(du)));
+        stepsV_ = _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(dv)));
+        u8_ = _mm256_set1_epi32(int32_t(8 * du));
+        v8_ = _mm256_set1_epi32(int32_t(8 * dv));
+        lastX_ = _mm256_set1_epi32(width - 1);
+        lastY_ = _mm256_set1_epi32(height - 1);
+        innerX_ = _mm256_set1_epi32(width - 2);
+        innerY_ = _mm256_set1_epi32(height - 2);
+        rowStride_ = _mm256_set1_epi32(stride);
+        by_ = _mm512_cvtepu8_epi16(_mm256_set1_epi32(int(modulate)));
+    }
+
+    FONDELIX_AVX512 int row(int64_t su, int64_t sv, int count, uint32_t* dst) const;
+
+private:
+    const uint32_t* pixels_;
+    int stride_;
+    int64_t du_, dv_;
+    bool modulated_, padded_, inner_;
+    __m256i stepsU_, stepsV_, u8_, v8_, lastX_, lastY_, innerX_, innerY_, rowStride_;
+    __m512i by_;
+};
+
+template <Sink sink>
+FONDELIX_AVX512 int QuadSampler512<sink>::row(int64_t su, int64_t sv, int count, uint32_t* dst) const {
+    constexpr int64_t kReach = int64_t(1) << 30;
+    auto far = [](int64_t x) { return x < -kReach || x > kReach; };
+    if (far(su) || far(sv) || far(su + du_ * count) || far(sv + dv_ * count)) return 0;
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int32_t(su)), stepsU_);
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(int32_t(sv)), stepsV_);
+    const __m256i one = _mm256_set1_epi32(1), border = _mm256_set1_epi32(-1);
+    const __m256i weightBits = _mm256_set1_epi32(0xff << 7);
+    // Lane j: samples 2j and 2j + 1, left texels then right ones.
+    const __m512i sides = _mm512_setr_epi32(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    // A sample's weight (the low half of its 32 bits) over its four channels.
+    const __m512i spread = _mm512_set_epi16(14, 14, 14, 14, 12, 12, 12, 12, 10, 10, 10, 10, 8, 8, 8, 8, 6, 6, 6, 6, 4,
+                                            4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0);
+    const __m512i k255 = _mm512_set1_epi16(255), zero = _mm512_setzero_si512();
+    const uint32_t* pixels = pixels_;
+    const std::ptrdiff_t stride = stride_;
+    auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    auto lanePair = [&](const uint32_t* a, const uint32_t* b) { return _mm_unpacklo_epi32(pair(a), pair(b)); };
+    for (int done = 0; done < count; done += 8) {
+        __m256i x = _mm256_srai_epi32(u, 16), y = _mm256_srai_epi32(v, 16);
+        __m512i top, bottom;
+        bool direct = padded_;
+        if (padded_) {
+            x = _mm256_min_epi32(_mm256_max_epi32(x, border), lastX_);
+            y = _mm256_min_epi32(_mm256_max_epi32(y, border), lastY_);
+        } else {
+            const __m256i in = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(x, innerX_), x),
+                                                _mm256_cmpeq_epi32(_mm256_min_epu32(y, innerY_), y));
+            direct = inner_ && _mm256_movemask_ps(_mm256_castsi256_ps(in)) == 0xff;
+        }
+        if (direct) {
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStride_), x);
+            const __m128i lo = _mm256_castsi256_si128(at), hi = _mm256_extracti128_si256(at, 1);
+            const uint32_t* p[8] = {pixels + _mm_cvtsi128_si32(lo), pixels + _mm_extract_epi32(lo, 1),
+                                    pixels + _mm_extract_epi32(lo, 2), pixels + _mm_extract_epi32(lo, 3),
+                                    pixels + _mm_cvtsi128_si32(hi), pixels + _mm_extract_epi32(hi, 1),
+                                    pixels + _mm_extract_epi32(hi, 2), pixels + _mm_extract_epi32(hi, 3)};
+            top = join(lanePair(p[0], p[1]), lanePair(p[2], p[3]), lanePair(p[4], p[5]), lanePair(p[6], p[7]));
+            bottom = join(lanePair(p[0] + stride, p[1] + stride), lanePair(p[2] + stride, p[3] + stride),
+                          lanePair(p[4] + stride, p[5] + stride), lanePair(p[6] + stride, p[7] + stride));
+        } else {
+            const __m256i xa = clampLanes(x, lastX_), xb = clampLanes(_mm256_add_epi32(x, one), lastX_);
+            const __m256i ra = _mm256_mullo_epi32(clampLanes(y, lastY_), rowStride_);
+            const __m256i rb = _mm256_mullo_epi32(clampLanes(_mm256_add_epi32(y, one), lastY_), rowStride_);
+            alignas(64) int32_t t[16], b[16];
+            _mm512_store_si512(t, _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_add_epi32(ra, xa)),
+                                                     _mm256_add_epi32(ra, xb), 1));
+            _mm512_store_si512(b, _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_add_epi32(rb, xa)),
+                                                     _mm256_add_epi32(rb, xb), 1));
+            for (int k = 0; k < 16; ++k) {
+                t[k] = int32_t(pixels[t[k]]);
+                b[k] = int32_t(pixels[b[k]]);
+            }
+            top = _mm512_permutexvar_epi32(sides, _mm512_load_si512(t));
+            bottom = _mm512_permutexvar_epi32(sides, _mm512_load_si512(b));
+        }
+        const __m256i gu = u, gv = v;
+        u = _mm256_add_epi32(u, u8_);
+        v = _mm256_add_epi32(v, v8_);
+        const __m512i any = _mm512_or_si512(top, bottom);
+        if (_mm512_test_epi64_mask(any, any) == 0) continue;
+        const __m512i wy =
+            _mm512_permutexvar_epi16(spread, _mm512_castsi256_si512(_mm256_and_si256(_mm256_srli_epi32(gv, 1), weightBits)));
+        const __m512i wx =
+            _mm512_permutexvar_epi16(spread, _mm512_castsi256_si512(_mm256_and_si256(_mm256_srli_epi32(gu, 1), weightBits)));
+        const __m512i left = lerp16(_mm512_unpacklo_epi8(top, zero), _mm512_unpacklo_epi8(bottom, zero), wy);
+        const __m512i right = lerp16(_mm512_unpackhi_epi8(top, zero), _mm512_unpackhi_epi8(bottom, zero), wy);
+        __m512i p = lerp16(left, right, wx);
+        if (modulated_) p = div255x(_mm512_mullo_epi16(p, by_));
+        const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(p, 0xff), 0xff);
+        uint32_t* d = dst + done;
+        const bool whole = count - done >= 8;
+        const __mmask8 written = whole ? __mmask8(0xff) : __mmask8((1u << (count - done)) - 1);
+        const __m256i was = _mm256_maskz_loadu_epi32(written, d);
+        __m512i out;
+        if constexpr (sink == Sink::Over || sink == Sink::OverByAlpha || sink == Sink::Erase) {
+            const __m512i kept = div255x(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(was), _mm512_sub_epi16(k255, alpha)));
+            if constexpr (sink == Sink::Over)
+                out = _mm512_add_epi16(p, kept);
+            else if constexpr (sink == Sink::OverByAlpha)
+                out = _mm512_add_epi16(div255x(_mm512_mullo_epi16(p, alpha)), kept);
+            else
+                out = kept;
+        } else {
+            if constexpr (sink == Sink::AddByAlpha) p = div255x(_mm512_mullo_epi16(p, alpha));
+            out = p;
+        }
+        __m256i packed = _mm512_cvtusepi16_epi8(out);
+        if constexpr (sink == Sink::Add || sink == Sink::AddByAlpha) packed = _mm256_adds_epu8(was, packed);
+        _mm256_mask_storeu_epi32(d, written, packed);
+    }
+    return count;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// What sampleRows steps its rows with: a QuadSampler where rows are blended several samples at a
 // time, nothing otherwise.
 struct NoSampler {
     NoSampler(const uint32_t*, int, int, int, int64_t, int64_t, bool, uint32_t, bool) {}
 };
-template <Sink sink, bool wide>
-using RowSampler = std::conditional_t<wide && sink != Sink::Scratch, QuadSampler<sink>, NoSampler>;
+template <Sink sink, bool wide, bool widest>
+using RowSampler =
+    std::conditional_t<!wide || sink == Sink::Scratch, NoSampler,
+                       std::conditional_t<widest, QuadSampler512<sink>, QuadSampler<sink>>>;
 
 // An upright scale filtered as pixman filters it, bit for bit: 7-bit weights, the two rows of
 // texels weighted first (exact in 16 bits), then each pair of columns, one truncation at the end,
@@ -840,6 +999,12 @@ bool wideVectors = [] {
     __builtin_cpu_init();  // this runs before the library's own constructors may have
     return __builtin_cpu_supports("avx2") != 0;
 }();
+bool hasWidestVectors() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+}
+bool widestVectors = hasWidestVectors();
 #endif
 
 // std::floor and std::ceil: inside code built for 256-bit vectors (`rounds`) a rounding
@@ -926,7 +1091,7 @@ FONDELIX_AVX2 inline void rowStarts(const Resample& r, int bw, double xc, int fi
 
 // The rows of sampleAffine, built twice: for any processor, and (`wide`) inside code built for
 // 256-bit vectors, several pixels at a time.
-template <Sink sink, bool wide>
+template <Sink sink, bool wide, bool widest = false>
 [[gnu::always_inline]] inline void sampleRows(const Resample& r, const SoftwareRenderer::Box& ref,
                                               const SoftwareRenderer::Box& box, uint32_t* out, int outStride,
                                               uint8_t* cover) {
@@ -943,7 +1108,7 @@ template <Sink sink, bool wide>
     const int64_t du = r.snap ? (r.m.a > 0 ? 65536 : -65536) : stepU, dv = r.snap ? 0 : stepV;
     [[maybe_unused]] RowStart starts[4];
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
-    [[maybe_unused]] const RowSampler<sink, wide> sampler(pixels, stride, width, height, du, dv, modulated,
+    [[maybe_unused]] const RowSampler<sink, wide, widest> sampler(pixels, stride, width, height, du, dv, modulated,
                                                           r.modulate, r.padded);
 #endif
     for (int j = 0; j < box.height(); ++j) {
@@ -1082,6 +1247,11 @@ FONDELIX_AVX2 void sampleAffineWide(const Resample& r, const SoftwareRenderer::B
                                     const SoftwareRenderer::Box& box, uint32_t* out, int outStride, uint8_t* cover) {
     sampleRows<sink, true>(r, ref, box, out, outStride, cover);
 }
+template <Sink sink>
+FONDELIX_AVX512 void sampleAffineWidest(const Resample& r, const SoftwareRenderer::Box& ref,
+                                        const SoftwareRenderer::Box& box, uint32_t* out, int outStride, uint8_t* cover) {
+    sampleRows<sink, true, true>(r, ref, box, out, outStride, cover);
+}
 #endif
 
 // Resamples a quad under any affine map (see sampleRows), several pixels at a time where the
@@ -1090,6 +1260,8 @@ template <Sink sink>
 void resampleInto(const Resample& r, const SoftwareRenderer::Box& ref, const SoftwareRenderer::Box& box, uint32_t* out,
               int outStride, uint8_t* cover) {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (wideVectors && widestVectors && sink != Sink::Scratch)
+        return sampleAffineWidest<sink>(r, ref, box, out, outStride, cover);
     if (wideVectors) return sampleAffineWide<sink>(r, ref, box, out, outStride, cover);
 #endif
     sampleAffine<sink>(r, ref, box, out, outStride, cover);
@@ -1192,6 +1364,16 @@ bool SoftwareRenderer::setWideVectors(bool on) {
 #if defined(__x86_64__) && defined(__GNUC__)
     wideVectors = on && __builtin_cpu_supports("avx2");
     return wideVectors;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+bool SoftwareRenderer::setWidestVectors(bool on) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    widestVectors = on && hasWidestVectors();
+    return widestVectors;
 #else
     (void)on;
     return false;

@@ -47,6 +47,9 @@ public:
     // Resampling two pixels at once in 256-bit registers, where the processor has them (the
     // default); the pixels are the same either way. Returns whether they are used now.
     static bool setWideVectors(bool on);
+    // Within those, rotated quads eight pixels at once in 512-bit registers where the processor
+    // has them (the default). Returns whether they are used now.
+    static bool setWidestVectors(bool on);
     // Forgets the last frame, so that the next one is drawn whole.
     void invalidate() {
         last_.valid = false;

@@ -411,10 +411,10 @@ BothWays drawBothWays(const std::vector<DrawQuad>& quads, int width, int height)
     return both;
 }
 
-// Rotated quads are resampled several pixels at a time where the processor allows: every blend
-// that takes that path, tinted, faded, flipped and minified or magnified, gives the bits of the
-// one-pixel path over a busy background, from small rects (copied with a border) and from one too
-// large to copy (clamped texel by texel).
+// Rotated quads are resampled several pixels at a time where the processor allows, four in
+// 256-bit registers or eight in 512-bit ones: every blend that takes that path, tinted, faded,
+// flipped and minified or magnified, gives the bits of the one-pixel path over a busy background,
+// from small rects (copied with a border) and from one too large to copy (clamped texel by texel).
 TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
     if (!SoftwareRenderer::setWideVectors(true)) GTEST_SKIP() << "no 256-bit vectors here";
     using F = BlendFactor;
@@ -504,10 +504,15 @@ TEST_F(RenderTest, ResamplingPairsOfPixelsGivesTheSameBits) {
         q.flipY = i == 1;
         quads.push_back(q);
     }
-    const BothWays both = drawBothWays(quads, 120, 90);
-    EXPECT_EQ(both.differing(), 0u);
-    const std::vector<uint32_t>& one = both.without;
-    EXPECT_NE(std::count(one.begin(), one.end(), one[0]), std::ptrdiff_t(one.size())) << "something was drawn";
+    for (const bool widest : {false, true}) {
+        if (SoftwareRenderer::setWidestVectors(widest) != widest) continue;
+        SCOPED_TRACE(widest ? "512-bit" : "256-bit");
+        const BothWays both = drawBothWays(quads, 120, 90);
+        EXPECT_EQ(both.differing(), 0u);
+        const std::vector<uint32_t>& one = both.without;
+        EXPECT_NE(std::count(one.begin(), one.end(), one[0]), std::ptrdiff_t(one.size())) << "something was drawn";
+    }
+    SoftwareRenderer::setWidestVectors(true);
 }
 
 // Upright scales are filtered by our own code where the processor has 256-bit vectors and by
