@@ -1267,19 +1267,49 @@ void resampleInto(const Resample& r, const SoftwareRenderer::Box& ref, const Sof
     sampleAffine<sink>(r, ref, box, out, outStride, cover);
 }
 
-// The damage is mostly short runs (a particle's width): copied inline, without a call each.
-inline void copyPixels(uint32_t* to, const uint32_t* from, int count) {
-#if defined(__SSE2__)
-    if (count <= 64) {
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-        for (; i < count; ++i) to[i] = from[i];
-        return;
+// The damage is mostly short runs (a particle's width), copied here without a call each: whole
+// vectors, the last one overlapping the one before rather than a tail of single pixels.
+template <class Move>
+[[gnu::always_inline]] inline void copyRows(uint32_t* to, const uint32_t* from, std::size_t stride, int width,
+                                            int rows, int lanes, Move&& move) {
+    for (int y = 0; y < rows; ++y, to += stride, from += stride) {
+        if (width > 256) {
+            std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+        } else if (width >= lanes) {
+            for (int i = 0; i + lanes < width; i += lanes) move(to + i, from + i);
+            move(to + width - lanes, from + width - lanes);
+        } else {
+            for (int i = 0; i < width; ++i) to[i] = from[i];
+        }
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+struct Move8 {  // a lambda would not be built for 256-bit vectors
+    FONDELIX_AVX2 void operator()(uint32_t* t, const uint32_t* f) const {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f)));
+    }
+};
+FONDELIX_AVX2 void copyBoxWide(uint32_t* to, const uint32_t* from, std::size_t stride, int width, int rows) {
+    copyRows(to, from, stride, width, rows, 8, Move8{});
+}
 #endif
-    std::memcpy(to, from, static_cast<std::size_t>(count) * 4);
+
+// `b` of `from` onto `to`, both the same size.
+void copyBox(Image& to, const Image& from, const SoftwareRenderer::Box& b) {
+    const std::size_t stride = static_cast<std::size_t>(to.width);
+    uint32_t* t = &to.pixels[static_cast<std::size_t>(b.y0) * stride + b.x0];
+    const uint32_t* f = &from.pixels[static_cast<std::size_t>(b.y0) * stride + b.x0];
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wideVectors) return copyBoxWide(t, f, stride, b.width(), b.height());
+#endif
+#if defined(__SSE2__)
+    copyRows(t, f, stride, b.width(), b.height(), 4, [](uint32_t* d, const uint32_t* s) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    });
+#else
+    copyRows(t, f, stride, b.width(), b.height(), 1, [](uint32_t* d, const uint32_t* s) { *d = *s; });
+#endif
 }
 
 pixman_image_t* createSolid(uint8_t alpha, bool white) {
@@ -1930,11 +1960,7 @@ void SoftwareRenderer::redrawInside(const std::vector<pixman_box32_t>& spots, st
     coverSpots(spots);
 
     if (under) {
-        for (const Box& b : damageRects_)
-            for (int y = b.y0; y < b.y1; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * target_->width + b.x0;
-                copyPixels(&target_->pixels[at], &under->pixels[at], b.width());
-            }
+        for (const Box& b : damageRects_) copyBox(*target_, *under, b);
     } else {
         // Under an opaque backdrop drawn first, whatever was there never shows: no clear.
         Box backdrop;
