@@ -1895,56 +1895,52 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     }
 
     // The tiles those touch, as boxes for whoever shows the surface: runs along each row of
-    // tiles, merged with the run below when equal.
-    const int columns = tileColumns(), rows = tileRows();
-    std::vector<uint8_t> dirty(static_cast<std::size_t>(columns) * rows, 0);
-    // The dirty columns of each row of tiles lie in [first, last].
-    std::vector<std::pair<int, int>> dirtyRow(static_cast<std::size_t>(rows), {columns, -1});
-    for (const pixman_box32_t& b : spots) {
-        const int tx0 = b.x1 / kTile, tx1 = (b.x2 - 1) / kTile;
-        for (int ty = b.y1 / kTile; ty <= (b.y2 - 1) / kTile; ++ty) {
-            auto& [first, last] = dirtyRow[std::size_t(ty)];
-            first = std::min(first, tx0);
-            last = std::max(last, tx1);
-            uint8_t* row = &dirty[static_cast<std::size_t>(ty) * columns];
-            for (int tx = tx0; tx <= tx1; ++tx) {
-                stats_.tilesRedrawn += row[tx] ^ 1u;
-                row[tx] = 1;
-            }
-        }
-    }
+    // tiles, merged with the run below when equal. The damage that covers the spots lies in rows
+    // of tiles, sorted along each, so the runs are its boxes widened to whole tiles.
     changed_.clear();
-    std::vector<std::size_t> open, stillOpen;  // boxes of changed_ that end at the current tile row
-    for (int ty = 0; ty < rows; ++ty) {
-        stillOpen.clear();
-        const auto [first, last] = dirtyRow[std::size_t(ty)];
-        for (int tx = first; tx <= last;) {
-            if (!dirty[static_cast<std::size_t>(ty) * columns + tx]) {
-                ++tx;
-                continue;
+    if (!spots.empty()) coverSpots(spots);
+    auto tileRun = [&](int tx0, int ty0, int tx1, int ty1) {
+        stats_.tilesRedrawn += uint64_t(tx1 - tx0 + 1) * uint64_t(ty1 - ty0 + 1);
+        return Box{tx0 * kTile, ty0 * kTile, (tx1 + 1) * kTile, (ty1 + 1) * kTile}.intersect(targetBox());
+    };
+    if (damageRects_.size() == 1 && !spots.empty()) {
+        const Box& d = damageRects_.front();
+        changed_.push_back(tileRun(d.x0 / kTile, d.y0 / kTile, (d.x1 - 1) / kTile, (d.y1 - 1) / kTile));
+    } else if (!spots.empty()) {
+        std::vector<std::size_t> open, stillOpen;  // boxes of changed_ that end at the row above
+        int rowAbove = -2;
+        for (std::size_t i = 0; i < damageRects_.size();) {
+            const int ty = damageRects_[i].y0 / kTile;
+            if (ty != rowAbove + 1) open.clear();
+            rowAbove = ty;
+            stillOpen.clear();
+            auto inRow = [&](std::size_t k) { return k < damageRects_.size() && damageRects_[k].y0 / kTile == ty; };
+            while (inRow(i)) {
+                const int tx0 = damageRects_[i].x0 / kTile;
+                int tx1 = (damageRects_[i].x1 - 1) / kTile;
+                for (++i; inRow(i) && damageRects_[i].x0 / kTile <= tx1 + 1; ++i)
+                    tx1 = std::max(tx1, (damageRects_[i].x1 - 1) / kTile);
+                const Box run = tileRun(tx0, ty, tx1, ty);
+                auto above = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
+                    return changed_[k].x0 == run.x0 && changed_[k].x1 == run.x1;
+                });
+                if (above != open.end()) {
+                    changed_[*above].y1 = run.y1;
+                    stillOpen.push_back(*above);
+                } else {
+                    changed_.push_back(run);
+                    stillOpen.push_back(changed_.size() - 1);
+                }
             }
-            const int start = tx;
-            while (tx <= last && dirty[static_cast<std::size_t>(ty) * columns + tx]) ++tx;
-            const Box run = Box{start * kTile, ty * kTile, tx * kTile, (ty + 1) * kTile}.intersect(targetBox());
-            auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
-                return changed_[i].x0 == run.x0 && changed_[i].x1 == run.x1;
-            });
-            if (above != open.end()) {
-                changed_[*above].y1 = run.y1;
-                stillOpen.push_back(*above);
-            } else {
-                changed_.push_back(run);
-                stillOpen.push_back(changed_.size() - 1);
-            }
+            open.swap(stillOpen);
         }
-        open.swap(stillOpen);
     }
 
     // A whole frame says nothing of what stood still.
     if (!last_.valid) steadyFrames_ = 0;
     if (!spots.empty()) {
         const std::size_t bottom = last_.valid ? keepBottom() : 0;
-        redrawInside(spots, bottom, next_.ops.size(), !last_.valid, bottom > 0 ? &bottom_.image : nullptr);
+        redrawInside(bottom, next_.ops.size(), !last_.valid, bottom > 0 ? &bottom_.image : nullptr);
         if (bottom > 0) ++stats_.bottomCopied;
     }
     std::swap(last_, next_);
@@ -1952,12 +1948,10 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     dropStaleScaled();
 }
 
-// Inside `spots` (boxes that may overlap), next_'s ops [from, to) are drawn again over what
-// `under` holds there, or over black.
-void SoftwareRenderer::redrawInside(const std::vector<pixman_box32_t>& spots, std::size_t from, std::size_t to,
-                                    bool wholeFrame, const Image* under) {
-    // Only about the spots is drawn again, not their whole tiles: the rest would come out as it is.
-    coverSpots(spots);
+// Inside the damage (coverSpots), next_'s ops [from, to) are drawn again over what `under` holds
+// there, or over black. Only about the spots is drawn again, not their whole tiles: the rest
+// would come out as it is.
+void SoftwareRenderer::redrawInside(std::size_t from, std::size_t to, bool wholeFrame, const Image* under) {
 
     if (under) {
         for (const Box& b : damageRects_) copyBox(*target_, *under, b);
@@ -2092,7 +2086,14 @@ std::size_t SoftwareRenderer::keepBottom() {
         Image* frame = target_;
         target_ = &image;
         bindTarget();
-        redrawInside(missing, 0, bottom_.ops.size(), false, nullptr);
+        // The frame's own damage is kept for its redraw.
+        std::vector<Box> damage;
+        std::swap(damage, damageRects_);
+        const Box reach = reach_;
+        coverSpots(missing);
+        redrawInside(0, bottom_.ops.size(), false, nullptr);
+        damageRects_ = std::move(damage);
+        reach_ = reach;
         target_ = frame;
         bindTarget();
     }

@@ -243,8 +243,7 @@ private:
     void replay(Renderer& into, const std::vector<Op>& ops);
     // Draws next_'s ops [first, end) again inside damage_: ops that touch none of it are left out.
     void replayDamaged(bool wholeFrame, std::size_t first, std::size_t end);
-    void redrawInside(const std::vector<pixman_box32_t>& spots, std::size_t from, std::size_t to, bool wholeFrame,
-                      const Image* under);
+    void redrawInside(std::size_t from, std::size_t to, bool wholeFrame, const Image* under);
     // damageRects_ and reach_ for `spots` (boxes that may overlap): disjoint boxes that hold them,
     // a row of tiles at a time, top-down.
     void coverSpots(const std::vector<pixman_box32_t>& spots);
