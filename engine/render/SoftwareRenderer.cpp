@@ -729,6 +729,7 @@ FONDELIX_AVX512 int QuadSampler512<sink>::row(int64_t su, int64_t sv, int count,
             bottom = join(lanePair(p[0] + stride, p[1] + stride), lanePair(p[2] + stride, p[3] + stride),
                           lanePair(p[4] + stride, p[5] + stride), lanePair(p[6] + stride, p[7] + stride));
         } else {
+            // At the rect's edges (and past the end of a short group) the texels clamp.
             const __m256i xa = clampLanes(x, lastX_), xb = clampLanes(_mm256_add_epi32(x, one), lastX_);
             const __m256i ra = _mm256_mullo_epi32(clampLanes(y, lastY_), rowStride_);
             const __m256i rb = _mm256_mullo_epi32(clampLanes(_mm256_add_epi32(y, one), lastY_), rowStride_);
@@ -747,12 +748,14 @@ FONDELIX_AVX512 int QuadSampler512<sink>::row(int64_t su, int64_t sv, int count,
         const __m256i gu = u, gv = v;
         u = _mm256_add_epi32(u, u8_);
         v = _mm256_add_epi32(v, v8_);
+        // Transparent texels change nothing.
         const __m512i any = _mm512_or_si512(top, bottom);
         if (_mm512_test_epi64_mask(any, any) == 0) continue;
-        const __m512i wy =
-            _mm512_permutexvar_epi16(spread, _mm512_castsi256_si512(_mm256_and_si256(_mm256_srli_epi32(gv, 1), weightBits)));
-        const __m512i wx =
-            _mm512_permutexvar_epi16(spread, _mm512_castsi256_si512(_mm256_and_si256(_mm256_srli_epi32(gu, 1), weightBits)));
+        // Weights times 128, each sample's over its own lanes.
+        const __m512i wy = _mm512_permutexvar_epi16(
+            spread, _mm512_castsi256_si512(_mm256_and_si256(_mm256_srli_epi32(gv, 1), weightBits)));
+        const __m512i wx = _mm512_permutexvar_epi16(
+            spread, _mm512_castsi256_si512(_mm256_and_si256(_mm256_srli_epi32(gu, 1), weightBits)));
         const __m512i left = lerp16(_mm512_unpacklo_epi8(top, zero), _mm512_unpacklo_epi8(bottom, zero), wy);
         const __m512i right = lerp16(_mm512_unpackhi_epi8(top, zero), _mm512_unpackhi_epi8(bottom, zero), wy);
         __m512i p = lerp16(left, right, wx);
@@ -1089,8 +1092,8 @@ FONDELIX_AVX2 inline void rowStarts(const Resample& r, int bw, double xc, int fi
 }
 #endif
 
-// The rows of sampleAffine, built twice: for any processor, and (`wide`) inside code built for
-// 256-bit vectors, several pixels at a time.
+// The rows of sampleAffine, built three times: for any processor, and (`wide`) inside code built
+// for 256-bit vectors, four pixels at a time, or (`widest`) for 512-bit ones, eight.
 template <Sink sink, bool wide, bool widest = false>
 [[gnu::always_inline]] inline void sampleRows(const Resample& r, const SoftwareRenderer::Box& ref,
                                               const SoftwareRenderer::Box& box, uint32_t* out, int outStride,
@@ -1108,8 +1111,8 @@ template <Sink sink, bool wide, bool widest = false>
     const int64_t du = r.snap ? (r.m.a > 0 ? 65536 : -65536) : stepU, dv = r.snap ? 0 : stepV;
     [[maybe_unused]] RowStart starts[4];
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
-    [[maybe_unused]] const RowSampler<sink, wide, widest> sampler(pixels, stride, width, height, du, dv, modulated,
-                                                          r.modulate, r.padded);
+    [[maybe_unused]] const RowSampler<sink, wide, widest> sampler(pixels, stride, width, height, du, dv,
+                                                                  modulated, r.modulate, r.padded);
 #endif
     for (int j = 0; j < box.height(); ++j) {
         uint32_t* dst = out + static_cast<std::size_t>(j) * outStride;
@@ -1200,7 +1203,7 @@ template <Sink sink, bool wide, bool widest = false>
         };
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
         if constexpr (sink != Sink::Scratch && wide) {
-            // The whole row four samples at a time (one at a time far from the rect).
+            // The whole row several samples at a time (one at a time far from the rect).
             const int done = sampler.row(su, sv, i1 - i0, dst + (i0 - c0));
             su += du * done;
             sv += dv * done;
@@ -1249,7 +1252,8 @@ FONDELIX_AVX2 void sampleAffineWide(const Resample& r, const SoftwareRenderer::B
 }
 template <Sink sink>
 FONDELIX_AVX512 void sampleAffineWidest(const Resample& r, const SoftwareRenderer::Box& ref,
-                                        const SoftwareRenderer::Box& box, uint32_t* out, int outStride, uint8_t* cover) {
+                                        const SoftwareRenderer::Box& box, uint32_t* out, int outStride,
+                                        uint8_t* cover) {
     sampleRows<sink, true, true>(r, ref, box, out, outStride, cover);
 }
 #endif
@@ -1898,12 +1902,13 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     // tiles, merged with the run below when equal. The damage that covers the spots lies in rows
     // of tiles, sorted along each, so the runs are its boxes widened to whole tiles.
     changed_.clear();
-    if (!spots.empty()) coverSpots(spots);
     auto tileRun = [&](int tx0, int ty0, int tx1, int ty1) {
         stats_.tilesRedrawn += uint64_t(tx1 - tx0 + 1) * uint64_t(ty1 - ty0 + 1);
         return Box{tx0 * kTile, ty0 * kTile, (tx1 + 1) * kTile, (ty1 + 1) * kTile}.intersect(targetBox());
     };
-    if (damageRects_.size() == 1 && !spots.empty()) {
+    if (!spots.empty()) coverSpots(spots);
+    if (spots.size() == 1) {
+        // The damage is that spot, whatever rows of tiles it spans.
         const Box& d = damageRects_.front();
         changed_.push_back(tileRun(d.x0 / kTile, d.y0 / kTile, (d.x1 - 1) / kTile, (d.y1 - 1) / kTile));
     } else if (!spots.empty()) {
