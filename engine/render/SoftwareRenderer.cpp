@@ -20,6 +20,12 @@
 #include "engine/nodes/Scene.h"
 #include "engine/textures/Texture2D.h"
 
+#include <x86intrin.h>
+namespace tdbg {
+inline unsigned long long acc[16]; inline unsigned long long n;
+struct Dump { ~Dump() { if (!n) return; const char* names[] = {"record","match+place","spots/tiles","keepBottom","cover","copy","replay","tail","q-add","q-other","q-ring","replay-pass1","replay-region","resample-add"}; for (int i = 0; i < 14; ++i) fprintf(stderr, "%-12s %8.0f cyc/frame\n", names[i], double(acc[i]) / n); } };
+inline Dump dump;
+}
 namespace engine {
 
 namespace {
@@ -1007,7 +1013,7 @@ bool hasWidestVectors() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vl");
 }
-bool widestVectors = hasWidestVectors();
+bool widestVectors = hasWidestVectors() && !getenv("NO512");
 #endif
 
 // std::floor and std::ceil: inside code built for 256-bit vectors (`rounds`) a rounding
@@ -1296,6 +1302,34 @@ struct Move8 {  // a lambda would not be built for 256-bit vectors
 };
 FONDELIX_AVX2 void copyBoxWide(uint32_t* to, const uint32_t* from, std::size_t stride, int width, int rows) {
     copyRows(to, from, stride, width, rows, 8, Move8{});
+}
+
+// `rows` rows of `width` premultiplied pixels of `from` over `to`, rounded as pixman's OVER
+// rounds: to + from (255 - alpha) / 255, saturated.
+FONDELIX_AVX2 void overRows(uint32_t* to, std::size_t toStride, const uint32_t* from, std::size_t fromStride, int width,
+                            int rows) {
+    const __m256i alphas = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                            6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i k255 = _mm256_set1_epi16(255), k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    for (int y = 0; y < rows; ++y, to += toStride, from += fromStride)
+        for (int x = 0; x < width; x += 4) {
+            const int n = std::min(4, width - x);
+            const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
+            int* d = reinterpret_cast<int*>(to + x);
+            const int* f = reinterpret_cast<const int*>(from + x);
+            const __m128i s = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(f)) : _mm_maskload_epi32(f, lanes);
+            const __m128i was = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)) : _mm_maskload_epi32(d, lanes);
+            const __m256i src = _mm256_cvtepu8_epi16(s);
+            const __m256i under = _mm256_sub_epi16(k255, _mm256_shuffle_epi8(src, alphas));
+            const __m256i kept = _mm256_mulhi_epu16(
+                _mm256_adds_epu16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(was), under), k128), k257);
+            const __m256i out = _mm256_add_epi16(src, kept);
+            const __m128i four = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(out, out), 0x08));
+            if (n == 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four);
+            else
+                _mm_maskstore_epi32(d, lanes, four);
+        }
 }
 #endif
 
@@ -1868,9 +1902,12 @@ void SoftwareRenderer::dropStaleScaled() {
 
 void SoftwareRenderer::renderCached(Scene* scene) {
     bindTarget();
+    if (tdbg::n == 3) { for (auto& a : tdbg::acc) a = 0; tdbg::n = 0; }
+    unsigned long long T0 = __rdtsc();
     next_.ops.clear();
     Recorder recorder(next_.ops, last_.valid ? &last_.ops : nullptr);
     if (scene) scene->visit(recorder, AffineTransform::IDENTITY);
+    unsigned long long T1 = __rdtsc(); tdbg::acc[0] += T1 - T0; tdbg::n++;
     if (recorder.finish()) {
         // The same drawing of the same textures: the surface already shows it.
         changed_.clear();
@@ -1880,6 +1917,7 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     ++frame_;
     if (last_.valid) matchOps(recorder.repeated());
     placeOps();
+    unsigned long long T2 = __rdtsc(); tdbg::acc[1] += T2 - T1;
 
     // What may show differently: where the quads that changed, came or went land, now or before.
     std::vector<pixman_box32_t> spots;
@@ -1942,9 +1980,11 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     }
 
     // A whole frame says nothing of what stood still.
+    unsigned long long T3 = __rdtsc(); tdbg::acc[2] += T3 - T2;
     if (!last_.valid) steadyFrames_ = 0;
     if (!spots.empty()) {
         const std::size_t bottom = last_.valid ? keepBottom() : 0;
+        tdbg::acc[3] += __rdtsc() - T3;
         redrawInside(bottom, next_.ops.size(), !last_.valid, bottom > 0 ? &bottom_.image : nullptr);
         if (bottom > 0) ++stats_.bottomCopied;
     }
@@ -1957,6 +1997,7 @@ void SoftwareRenderer::renderCached(Scene* scene) {
 // there, or over black. Only about the spots is drawn again, not their whole tiles: the rest
 // would come out as it is.
 void SoftwareRenderer::redrawInside(std::size_t from, std::size_t to, bool wholeFrame, const Image* under) {
+    unsigned long long T5 = __rdtsc();
 
     if (under) {
         for (const Box& b : damageRects_) copyBox(*target_, *under, b);
@@ -1983,7 +2024,9 @@ void SoftwareRenderer::redrawInside(std::size_t from, std::size_t to, bool whole
     }
     damage_ = &damageRects_;
     inScene_ = true;
+    unsigned long long T6 = __rdtsc(); tdbg::acc[5] += T6 - T5;
     replayDamaged(wholeFrame, from, to);
+    tdbg::acc[6] += __rdtsc() - T6;
     inScene_ = false;
     makesScaled_ = true;
     damage_ = nullptr;
@@ -2128,16 +2171,11 @@ void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first, std::si
         for (int s = placed[i].stencil; s >= 0 && !placed[std::size_t(s)].touched; s = placed[std::size_t(s)].stencil)
             placed[std::size_t(s)].touched = true;
     }
-    // pixman's drawing into the target stays inside the damage by itself.
+    // pixman's drawing into the target stays inside the damage by itself, once a quad drawn in
+    // parts asks for it (clipToDamage).
     pixman_region32_t region;
-    const bool clipped = inParts && damageRects_.size() > 1;
-    if (clipped) {
-        std::vector<pixman_box32_t> boxes;
-        boxes.reserve(damageRects_.size());
-        for (const Box& b : damageRects_) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
-        pixman_region32_init_rects(&region, boxes.data(), int(boxes.size()));
-        pixman_image_set_clip_region32(dest_, &region);
-    }
+    damageRegion_ = &region;
+    clipsDamage_ = inParts && damageRects_.size() > 1;
     for (std::size_t i = first; i < end; ++i) {
         const Op& op = ops[i];
         switch (op.kind) {
@@ -2166,10 +2204,23 @@ void SoftwareRenderer::replayDamaged(bool wholeFrame, std::size_t first, std::si
             case Op::Kind::PopStencil: popStencil(); break;
         }
     }
-    if (clipped) {
+    if (damageClipped_) {
         pixman_image_set_clip_region32(dest_, nullptr);
         pixman_region32_fini(&region);
     }
+    damageRegion_ = nullptr;
+    damageClipped_ = false;
+    clipsDamage_ = false;
+}
+
+void SoftwareRenderer::clipToDamage() {
+    if (!clipsDamage_ || damageClipped_ || !damageRegion_) return;
+    std::vector<pixman_box32_t> boxes;
+    boxes.reserve(damageRects_.size());
+    for (const Box& b : damageRects_) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
+    pixman_region32_init_rects(damageRegion_, boxes.data(), int(boxes.size()));
+    pixman_image_set_clip_region32(dest_, damageRegion_);
+    damageClipped_ = true;
 }
 
 bool SoftwareRenderer::saveScreenshot(const std::string& path) const {
@@ -2388,7 +2439,9 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
         return;
     }
     ++stats_.quadsDrawn;
+    unsigned long long Q = __rdtsc();
     drawQuadPart(quad, corners, ref, inside);
+    tdbg::acc[quad.blend.dst == BlendFactor::One ? 8 : (quad.texture && quad.texture->getPixelsWide() == 120 && inside.width() > 90) ? 10 : 9] += __rdtsc() - Q;
 }
 
 // Calls `draw` for the parts of `box` inside the damage (all of it outside a replay).
@@ -2572,10 +2625,25 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
                                                  ref.y0, 0, 0, 0, 0, ref.width(), ref.height());
                     }
                 }
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (damage_ && !insideDamage_ && *op == PIXMAN_OP_OVER && !stencil && wideVectors) {
+                    // Under the damage, part by part: cheaper than pixman's clip to its many boxes.
+                    eachPart(box, [&](const Box& part) {
+                        touch(part);
+                        const std::size_t from = static_cast<std::size_t>(part.y0 - ref.y0) * ref.width() +
+                                                 std::size_t(part.x0 - ref.x0);
+                        overRows(&target_->pixels[static_cast<std::size_t>(part.y0) * target_->width + part.x0],
+                                 std::size_t(target_->width), scaled->pixels.get() + from, std::size_t(ref.width()),
+                                 part.width(), part.height());
+                    });
+                    return;
+                }
+#endif
                 PixmanImage image(pixman_image_create_bits_no_clear(
                     PIXMAN_a8r8g8b8, ref.width(), ref.height(), scaled->pixels.get(),
                     ref.width() * 4));
                 eachPart(box, touch);
+                if (damage_ && (!insideDamage_ || stencil)) clipToDamage();
                 pixman_image_composite32(*op, image.image, stencil ? stencil->image : nullptr, dest_, box.x0 - ref.x0,
                                          box.y0 - ref.y0, box.x0, box.y0, box.x0, box.y0, box.width(), box.height());
                 return;
@@ -2595,6 +2663,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             }
 #endif
             eachPart(box, touch);
+            if (damage_ && (!insideDamage_ || stencil)) clipToDamage();
             pixman_image_composite32(*op, src.image, opacityMask.image, dest_, box.x0 + srcX, box.y0 + srcY, 0, 0,
                                      box.x0, box.y0, box.width(), box.height());
             return;
@@ -2649,7 +2718,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             case Sink::Add: return resampleInto<Sink::Add>(resample, ref, part, at, stride, nullptr);
             case Sink::Erase: return resampleInto<Sink::Erase>(resample, ref, part, at, stride, nullptr);
             case Sink::OverByAlpha: return resampleInto<Sink::OverByAlpha>(resample, ref, part, at, stride, nullptr);
-            case Sink::AddByAlpha: return resampleInto<Sink::AddByAlpha>(resample, ref, part, at, stride, nullptr);
+            case Sink::AddByAlpha: { unsigned long long R = __rdtsc(); resampleInto<Sink::AddByAlpha>(resample, ref, part, at, stride, nullptr); tdbg::acc[13] += __rdtsc() - R; return; }
             case Sink::Scratch: break;
         }
         const std::size_t count = static_cast<std::size_t>(part.width()) * part.height();

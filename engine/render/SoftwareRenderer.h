@@ -12,6 +12,7 @@
 
 typedef union pixman_image pixman_image_t;
 struct pixman_box32;
+struct pixman_region32;
 typedef struct pixman_box32 pixman_box32_t;
 
 namespace engine {
@@ -298,6 +299,11 @@ private:
     const std::vector<Box>* damage_ = nullptr;  // while replaying: draw only inside these
     Box reach_;                                 // and their bounding box
     bool insideDamage_ = false;                 // the quad drawn now lies wholly inside the damage
+    // While replaying: pixman's drawing into the target is to be clipped to the damage, and
+    // whether it is yet (damageRegion_ holds the damage then).
+    bool clipsDamage_ = false, damageClipped_ = false;
+    pixman_region32* damageRegion_ = nullptr;  // the replay's own, made by clipToDamage
+    void clipToDamage();
     std::vector<Box> damageRects_;
     std::vector<uint64_t> nextHashes_, lastHashes_;  // matchOps' tables
     // The placements of next_'s quads found this frame, and the one the quad being replayed has.
