@@ -20,12 +20,6 @@
 #include "engine/nodes/Scene.h"
 #include "engine/textures/Texture2D.h"
 
-#include <x86intrin.h>
-namespace tdbg {
-inline unsigned long long acc[16]; inline unsigned long long n;
-struct Dump { ~Dump() { if (!n) return; const char* names[] = {"record","match+place","spots/tiles","keepBottom","cover","copy","replay","tail","q-add","q-other","q-ring","replay-pass1","replay-region","resample-add"}; for (int i = 0; i < 14; ++i) fprintf(stderr, "%-12s %8.0f cyc/frame\n", names[i], double(acc[i]) / n); } };
-inline Dump dump;
-}
 namespace engine {
 
 namespace {
@@ -1013,7 +1007,7 @@ bool hasWidestVectors() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vl");
 }
-bool widestVectors = hasWidestVectors() && !getenv("NO512");
+bool widestVectors = hasWidestVectors();
 #endif
 
 // std::floor and std::ceil: inside code built for 256-bit vectors (`rounds`) a rounding
@@ -1317,8 +1311,10 @@ FONDELIX_AVX2 void overRows(uint32_t* to, std::size_t toStride, const uint32_t* 
             const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
             int* d = reinterpret_cast<int*>(to + x);
             const int* f = reinterpret_cast<const int*>(from + x);
-            const __m128i s = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(f)) : _mm_maskload_epi32(f, lanes);
-            const __m128i was = n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)) : _mm_maskload_epi32(d, lanes);
+            const __m128i s =
+                n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(f)) : _mm_maskload_epi32(f, lanes);
+            const __m128i was =
+                n == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)) : _mm_maskload_epi32(d, lanes);
             const __m256i src = _mm256_cvtepu8_epi16(s);
             const __m256i under = _mm256_sub_epi16(k255, _mm256_shuffle_epi8(src, alphas));
             const __m256i kept = _mm256_mulhi_epu16(
@@ -1902,12 +1898,9 @@ void SoftwareRenderer::dropStaleScaled() {
 
 void SoftwareRenderer::renderCached(Scene* scene) {
     bindTarget();
-    if (tdbg::n == 3) { for (auto& a : tdbg::acc) a = 0; tdbg::n = 0; }
-    unsigned long long T0 = __rdtsc();
     next_.ops.clear();
     Recorder recorder(next_.ops, last_.valid ? &last_.ops : nullptr);
     if (scene) scene->visit(recorder, AffineTransform::IDENTITY);
-    unsigned long long T1 = __rdtsc(); tdbg::acc[0] += T1 - T0; tdbg::n++;
     if (recorder.finish()) {
         // The same drawing of the same textures: the surface already shows it.
         changed_.clear();
@@ -1917,7 +1910,6 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     ++frame_;
     if (last_.valid) matchOps(recorder.repeated());
     placeOps();
-    unsigned long long T2 = __rdtsc(); tdbg::acc[1] += T2 - T1;
 
     // What may show differently: where the quads that changed, came or went land, now or before.
     std::vector<pixman_box32_t> spots;
@@ -1980,11 +1972,9 @@ void SoftwareRenderer::renderCached(Scene* scene) {
     }
 
     // A whole frame says nothing of what stood still.
-    unsigned long long T3 = __rdtsc(); tdbg::acc[2] += T3 - T2;
     if (!last_.valid) steadyFrames_ = 0;
     if (!spots.empty()) {
         const std::size_t bottom = last_.valid ? keepBottom() : 0;
-        tdbg::acc[3] += __rdtsc() - T3;
         redrawInside(bottom, next_.ops.size(), !last_.valid, bottom > 0 ? &bottom_.image : nullptr);
         if (bottom > 0) ++stats_.bottomCopied;
     }
@@ -1997,7 +1987,6 @@ void SoftwareRenderer::renderCached(Scene* scene) {
 // there, or over black. Only about the spots is drawn again, not their whole tiles: the rest
 // would come out as it is.
 void SoftwareRenderer::redrawInside(std::size_t from, std::size_t to, bool wholeFrame, const Image* under) {
-    unsigned long long T5 = __rdtsc();
 
     if (under) {
         for (const Box& b : damageRects_) copyBox(*target_, *under, b);
@@ -2024,9 +2013,7 @@ void SoftwareRenderer::redrawInside(std::size_t from, std::size_t to, bool whole
     }
     damage_ = &damageRects_;
     inScene_ = true;
-    unsigned long long T6 = __rdtsc(); tdbg::acc[5] += T6 - T5;
     replayDamaged(wholeFrame, from, to);
-    tdbg::acc[6] += __rdtsc() - T6;
     inScene_ = false;
     makesScaled_ = true;
     damage_ = nullptr;
@@ -2439,9 +2426,7 @@ void SoftwareRenderer::drawQuad(const DrawQuad& drawn) {
         return;
     }
     ++stats_.quadsDrawn;
-    unsigned long long Q = __rdtsc();
     drawQuadPart(quad, corners, ref, inside);
-    tdbg::acc[quad.blend.dst == BlendFactor::One ? 8 : (quad.texture && quad.texture->getPixelsWide() == 120 && inside.width() > 90) ? 10 : 9] += __rdtsc() - Q;
 }
 
 // Calls `draw` for the parts of `box` inside the damage (all of it outside a replay).
@@ -2718,7 +2703,7 @@ void SoftwareRenderer::drawQuadPart(const DrawQuad& quad, const Vec2 corners[4],
             case Sink::Add: return resampleInto<Sink::Add>(resample, ref, part, at, stride, nullptr);
             case Sink::Erase: return resampleInto<Sink::Erase>(resample, ref, part, at, stride, nullptr);
             case Sink::OverByAlpha: return resampleInto<Sink::OverByAlpha>(resample, ref, part, at, stride, nullptr);
-            case Sink::AddByAlpha: { unsigned long long R = __rdtsc(); resampleInto<Sink::AddByAlpha>(resample, ref, part, at, stride, nullptr); tdbg::acc[13] += __rdtsc() - R; return; }
+            case Sink::AddByAlpha: return resampleInto<Sink::AddByAlpha>(resample, ref, part, at, stride, nullptr);
             case Sink::Scratch: break;
         }
         const std::size_t count = static_cast<std::size_t>(part.width()) * part.height();
