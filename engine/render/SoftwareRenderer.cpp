@@ -466,45 +466,80 @@ FONDELIX_AVX2 inline __m128i clampLanes(__m128i x, __m128i last) {
     return _mm_min_epi32(_mm_max_epi32(x, _mm_setzero_si128()), last);
 }
 
-// A quad's rows four neighbouring samples at a time, lane by lane as the one-pixel code, their
-// texels clamped at the rect's edges as it clamps them. What all rows share is set up once: a
-// mote's rows are a few groups long. The last group of a row may be short: its lanes past the row
-// are computed (clamped, so inside the image) but not written.
-template <Sink sink>
-class QuadSampler {
-public:
-    FONDELIX_AVX2 QuadSampler(const uint32_t* pixels, int stride, int width, int height, int64_t du, int64_t dv,
-                              bool modulated, uint32_t modulate, bool padded)
+// What a quad's samplers of either width share: the rect, the steps along a row, and 32-bit
+// lanes of `lanes` samples holding what all rows start from.
+template <int lanes>
+struct LaneVectors;
+template <>
+struct LaneVectors<4> {
+    using V = __m128i;
+    FONDELIX_AVX2 static V splat(int32_t x) { return _mm_set1_epi32(x); }
+    FONDELIX_AVX2 static V steps(int64_t d) { return _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), splat(int32_t(d))); }
+};
+template <>
+struct LaneVectors<8> {
+    using V = __m256i;
+    FONDELIX_AVX2 static V splat(int32_t x) { return _mm256_set1_epi32(x); }
+    FONDELIX_AVX2 static V steps(int64_t d) {
+        return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), splat(int32_t(d)));
+    }
+};
+
+template <int lanes>
+struct SamplerBase {
+    using L = LaneVectors<lanes>;
+    using V = typename L::V;
+    FONDELIX_AVX2 SamplerBase(const uint32_t* pixels, int stride, int width, int height, int64_t du, int64_t dv,
+                              bool modulated, bool padded)
         : pixels_(pixels),
           stride_(stride),
           du_(du),
           dv_(dv),
           modulated_(modulated),
           padded_(padded),
-          inner_(width >= 2 && height >= 2) {
-        const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
-        stepsU_ = _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(du)));
-        stepsV_ = _mm_mullo_epi32(steps, _mm_set1_epi32(int32_t(dv)));
-        u4_ = _mm_set1_epi32(int32_t(4 * du));
-        v4_ = _mm_set1_epi32(int32_t(4 * dv));
-        lastX_ = _mm_set1_epi32(width - 1);
-        lastY_ = _mm_set1_epi32(height - 1);
-        innerX_ = _mm_set1_epi32(width - 2);
-        innerY_ = _mm_set1_epi32(height - 2);
-        rowStride_ = _mm_set1_epi32(stride);
-        by_ = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(modulate)));
+          inner_(width >= 2 && height >= 2),
+          stepsU_(L::steps(du)),
+          stepsV_(L::steps(dv)),
+          nextU_(L::splat(int32_t(lanes * du))),
+          nextV_(L::splat(int32_t(lanes * dv))),
+          lastX_(L::splat(width - 1)),
+          lastY_(L::splat(height - 1)),
+          innerX_(L::splat(width - 2)),
+          innerY_(L::splat(height - 2)),
+          rowStride_(L::splat(stride)) {}
+
+    // Whether `count` samples from (su, sv) stay near enough the rect for 32-bit lanes.
+    [[nodiscard]] bool reachable(int64_t su, int64_t sv, int count) const {
+        constexpr int64_t kReach = int64_t(1) << 30;
+        auto near = [](int64_t x) { return x >= -kReach && x <= kReach; };
+        return near(su) && near(sv) && near(su + du_ * count) && near(sv + dv_ * count);
     }
+
+    const uint32_t* pixels_;
+    int stride_;
+    int64_t du_, dv_;
+    bool modulated_, padded_, inner_;
+    // Each lane's step from a row's first sample, one group's step, and the rect's limits.
+    V stepsU_, stepsV_, nextU_, nextV_, lastX_, lastY_, innerX_, innerY_, rowStride_;
+};
+
+// A quad's rows four neighbouring samples at a time, lane by lane as the one-pixel code, their
+// texels clamped at the rect's edges as it clamps them. What all rows share is set up once: a
+// mote's rows are a few groups long. The last group of a row may be short: its lanes past the row
+// are computed (clamped, so inside the image) but not written.
+template <Sink sink>
+class QuadSampler : SamplerBase<4> {
+public:
+    FONDELIX_AVX2 QuadSampler(const uint32_t* pixels, int stride, int width, int height, int64_t du, int64_t dv,
+                              bool modulated, uint32_t modulate, bool padded)
+        : SamplerBase(pixels, stride, width, height, du, dv, modulated, padded),
+          by_(_mm256_cvtepu8_epi16(_mm_set1_epi32(int(modulate)))) {}
 
     // `count` samples from (su, sv) into dst. Returns the samples it did: all of them, or none
     // when the coordinates are too far from the rect for 32-bit lanes.
     FONDELIX_AVX2 int row(int64_t su, int64_t sv, int count, uint32_t* dst) const;
 
 private:
-    const uint32_t* pixels_;
-    int stride_;
-    int64_t du_, dv_;
-    bool modulated_, padded_, inner_;
-    __m128i stepsU_, stepsV_, u4_, v4_, lastX_, lastY_, innerX_, innerY_, rowStride_;
     __m256i by_;
 };
 
@@ -522,9 +557,7 @@ FONDELIX_AVX2 inline __m256i lerp16(__m256i a, __m256i b, __m256i w128) {
 
 template <Sink sink>
 FONDELIX_AVX2 int QuadSampler<sink>::row(int64_t su, int64_t sv, int count, uint32_t* dst) const {
-    constexpr int64_t kReach = int64_t(1) << 30;
-    auto far = [](int64_t x) { return x < -kReach || x > kReach; };
-    if (far(su) || far(sv) || far(su + du_ * count) || far(sv + dv_ * count)) return 0;
+    if (!reachable(su, sv, count)) return 0;
     __m128i u = _mm_add_epi32(_mm_set1_epi32(int32_t(su)), stepsU_);
     __m128i v = _mm_add_epi32(_mm_set1_epi32(int32_t(sv)), stepsV_);
     const __m128i one = _mm_set1_epi32(1), border = _mm_set1_epi32(-1), weightBits = _mm_set1_epi32(0xff << 7);
@@ -581,8 +614,8 @@ FONDELIX_AVX2 int QuadSampler<sink>::row(int64_t su, int64_t sv, int count, uint
             bottom = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b)), sides);
         }
         const __m128i gu = u, gv = v;
-        u = _mm_add_epi32(u, u4_);
-        v = _mm_add_epi32(v, v4_);
+        u = _mm_add_epi32(u, nextU_);
+        v = _mm_add_epi32(v, nextV_);
         // Transparent texels change nothing.
         if (_mm256_testz_si256(_mm256_or_si256(top, bottom), _mm256_or_si256(top, bottom))) continue;
         // Weights times 128, each sample's over its own lanes.
@@ -652,46 +685,22 @@ FONDELIX_AVX512 inline __m512i join(__m128i q0, __m128i q1, __m128i q2, __m128i 
 }
 
 template <Sink sink>
-class QuadSampler512 {
+class QuadSampler512 : SamplerBase<8> {
 public:
     FONDELIX_AVX512 QuadSampler512(const uint32_t* pixels, int stride, int width, int height, int64_t du, int64_t dv,
                                    bool modulated, uint32_t modulate, bool padded)
-        : pixels_(pixels),
-          stride_(stride),
-          du_(du),
-          dv_(dv),
-          modulated_(modulated),
-          padded_(padded),
-          inner_(width >= 2 && height >= 2) {
-        const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        stepsU_ = _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(du)));
-        stepsV_ = _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(dv)));
-        u8_ = _mm256_set1_epi32(int32_t(8 * du));
-        v8_ = _mm256_set1_epi32(int32_t(8 * dv));
-        lastX_ = _mm256_set1_epi32(width - 1);
-        lastY_ = _mm256_set1_epi32(height - 1);
-        innerX_ = _mm256_set1_epi32(width - 2);
-        innerY_ = _mm256_set1_epi32(height - 2);
-        rowStride_ = _mm256_set1_epi32(stride);
-        by_ = _mm512_cvtepu8_epi16(_mm256_set1_epi32(int(modulate)));
-    }
+        : SamplerBase(pixels, stride, width, height, du, dv, modulated, padded),
+          by_(_mm512_cvtepu8_epi16(_mm256_set1_epi32(int(modulate)))) {}
 
     FONDELIX_AVX512 int row(int64_t su, int64_t sv, int count, uint32_t* dst) const;
 
 private:
-    const uint32_t* pixels_;
-    int stride_;
-    int64_t du_, dv_;
-    bool modulated_, padded_, inner_;
-    __m256i stepsU_, stepsV_, u8_, v8_, lastX_, lastY_, innerX_, innerY_, rowStride_;
     __m512i by_;
 };
 
 template <Sink sink>
 FONDELIX_AVX512 int QuadSampler512<sink>::row(int64_t su, int64_t sv, int count, uint32_t* dst) const {
-    constexpr int64_t kReach = int64_t(1) << 30;
-    auto far = [](int64_t x) { return x < -kReach || x > kReach; };
-    if (far(su) || far(sv) || far(su + du_ * count) || far(sv + dv_ * count)) return 0;
+    if (!reachable(su, sv, count)) return 0;
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int32_t(su)), stepsU_);
     __m256i v = _mm256_add_epi32(_mm256_set1_epi32(int32_t(sv)), stepsV_);
     const __m256i one = _mm256_set1_epi32(1), border = _mm256_set1_epi32(-1);
@@ -746,8 +755,8 @@ FONDELIX_AVX512 int QuadSampler512<sink>::row(int64_t su, int64_t sv, int count,
             bottom = _mm512_permutexvar_epi32(sides, _mm512_load_si512(b));
         }
         const __m256i gu = u, gv = v;
-        u = _mm256_add_epi32(u, u8_);
-        v = _mm256_add_epi32(v, v8_);
+        u = _mm256_add_epi32(u, nextU_);
+        v = _mm256_add_epi32(v, nextV_);
         // Transparent texels change nothing.
         const __m512i any = _mm512_or_si512(top, bottom);
         if (_mm512_test_epi64_mask(any, any) == 0) continue;
