@@ -9,7 +9,9 @@
 //                  renderer; its counter of_full is the one time over the other. Taken at the same
 //                  moments, the two move together with the machine's load, but each step finds the
 //                  caches as the whole redraw left them, so the figure errs on the high side.
-// All but still play the same kFrames steps from the same start, so they time the same frames:
+// Each frame is timed here around its drawing alone: pausing the benchmark's own timer for the
+// step costs most of a microsecond a frame, which it would count. All but still play the same
+// kFrames steps from the same start, so they time the same frames:
 // a scene's particles and hints come and go as it plays, and a whole redraw of the scene as it
 // was first built would be a different picture from the ones the steps draw.
 // BM_ColdStart times the launch to the main menu's first frame, with lazy decoding on and off.
@@ -161,26 +163,23 @@ void BM_Scene(benchmark::State& state, const Opener& open, Way way) {
     double changedPixels = 0;
     for (auto _ : state) {
         if (way != Way::Still) {
-            state.PauseTiming();
             h.step();
             scene = h.scene();
-            state.ResumeTiming();
         }
         if (way == Way::Full) renderer.invalidate();
         const Clock::time_point start = Clock::now();
         renderer.renderScene(scene);
         benchmark::DoNotOptimize(renderer.surface().pixels.data());
         benchmark::ClobberMemory();
+        const Clock::time_point drawn = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
         if (whole) {
-            state.PauseTiming();
-            const Clock::time_point stepped = Clock::now();
-            stepTime += stepped - start;
+            stepTime += drawn - start;
             whole->invalidate();
             whole->renderScene(scene);
             benchmark::DoNotOptimize(whole->surface().pixels.data());
             benchmark::ClobberMemory();
-            wholeTime += Clock::now() - stepped;
-            state.ResumeTiming();
+            wholeTime += Clock::now() - drawn;
         }
         for (const SoftwareRenderer::Box& b : renderer.changedBoxes()) changedPixels += double(b.width()) * b.height();
     }
@@ -203,7 +202,7 @@ void registerScene(const std::string& name, const Opener& open) {
                        W{"full_uncached", Way::FullUncached}, W{"step_of_full", Way::StepOfFull}}) {
         auto* b = benchmark::RegisterBenchmark(("BM_Scene/" + name + "/" + w.name).c_str(),
                                                [open, way = w.way](benchmark::State& s) { BM_Scene(s, open, way); });
-        b->Unit(benchmark::kMicrosecond);
+        b->Unit(benchmark::kMicrosecond)->UseManualTime();
         if (w.way != Way::Still) b->Iterations(kFrames);
     }
 }
