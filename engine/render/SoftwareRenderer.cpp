@@ -1118,7 +1118,10 @@ template <Sink sink, bool wide, bool widest = false>
     // Samples on texel boundaries take the texel a mirror image of the unflipped placement
     // would (below): whole texels, so the steps are too.
     const int64_t du = r.snap ? (r.m.a > 0 ? 65536 : -65536) : stepU, dv = r.snap ? 0 : stepV;
-    [[maybe_unused]] RowStart starts[4];
+    // Found for a block of rows before any of them is drawn: rows a few samples long would
+    // otherwise wait on each fourth row's arithmetic in turn.
+    constexpr int kBlock = 32;
+    [[maybe_unused]] RowStart starts[kBlock];
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
     [[maybe_unused]] const RowSampler<sink, wide, widest> sampler(pixels, stride, width, height, du, dv,
                                                                   modulated, r.modulate, r.padded);
@@ -1131,8 +1134,10 @@ template <Sink sink, bool wide, bool widest = false>
 #if defined(__x86_64__) && defined(__GNUC__)
         if constexpr (wide) {
             if (!r.snap) {
-                if (j % 4 == 0) rowStarts(r, bw, xc, box.y0 + j, starts);
-                start = starts[j % 4];
+                if (j % kBlock == 0)
+                    for (int k = 0; k < kBlock && j + k < box.height(); k += 4)
+                        rowStarts(r, bw, xc, box.y0 + j + k, starts + k);
+                start = starts[j % kBlock];
             }
         }
 #endif
